@@ -1,0 +1,24 @@
+#pragma once
+
+#include <fmt/format.h>
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+// The console log: one UTF-8 line per event on standard output, flushed at once. Lines are the
+// system's own words; no line may ever carry a token or a password.
+namespace zorvex::console {
+
+void line(std::string_view text);
+
+template <typename... Args>
+void print(fmt::format_string<Args...> format, Args&&... args) {
+  line(fmt::format(format, std::forward<Args>(args)...));
+}
+
+// Redirects lines (tests read what was printed). An empty function restores standard output.
+using Sink = std::function<void(std::string_view)>;
+void set_sink(Sink sink);
+
+}  // namespace zorvex::console

@@ -1,0 +1,38 @@
+#include "core/paths.h"
+
+#include <cstdlib>
+#include <system_error>
+#include <vector>
+
+#include <pwd.h>
+#include <unistd.h>
+
+namespace zorvex {
+
+Paths Paths::under(const std::filesystem::path& home) {
+  return Paths{home, home / "cache", home / "Downloads", home / "Games", home / "launcher.db"};
+}
+
+std::filesystem::path user_home_directory() {
+  if (const char* home = std::getenv("HOME"); home && *home) return home;
+  std::vector<char> buffer(16384);
+  passwd entry{};
+  passwd* found = nullptr;
+  if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found)
+    return found->pw_dir;
+  return std::filesystem::current_path();
+}
+
+const Paths& default_paths() {
+  static const Paths paths = Paths::under(user_home_directory() / "ZorvexLauncher");
+  return paths;
+}
+
+std::filesystem::path executable_directory() {
+  std::error_code ec;
+  const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return std::filesystem::current_path();
+  return exe.parent_path();
+}
+
+}  // namespace zorvex

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <filesystem>
+
+namespace zorvex {
+
+// Everything the launcher keeps for one user lives under HOME.
+struct Paths {
+  std::filesystem::path home;           // HOME
+  std::filesystem::path cache_dir;      // CACHE_DIR: local chat copies
+  std::filesystem::path downloads_dir;  // DOWNLOADS_DIR: archives while they download
+  std::filesystem::path games_dir;      // GAMES_INSTALL_DIR: one folder per installed game
+  std::filesystem::path db_path;        // DB_PATH
+
+  static Paths under(const std::filesystem::path& home);
+};
+
+// The user's home directory as the operating system reports it ($HOME, else the password entry).
+std::filesystem::path user_home_directory();
+
+// HOME = the folder ZorvexLauncher in the user's home directory.
+const Paths& default_paths();
+
+// The folder holding the running executable.
+std::filesystem::path executable_directory();
+
+}  // namespace zorvex

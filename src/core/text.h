@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace zorvex {
+
+// Lower case of UTF-8 text for comparisons: ASCII, Latin-1, Latin Extended-A (Polish letters),
+// basic Greek and Cyrillic. Other characters stay as they are.
+std::string utf8_lower(std::string_view text);
+
+// Strips blanks (space, tab, CR, LF, FF, VT) from both ends.
+std::string_view trim(std::string_view text);
+
+// Number of code points (what the user sees as the length of a typed text).
+std::size_t utf8_length(std::string_view text);
+
+}  // namespace zorvex

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Time stamps the launcher writes: local time, ISO 8601, no zone, "T" between date and time,
+// microseconds only when they are non-zero (2025-03-01T14:05:09.123456).
+namespace zorvex {
+
+using SystemTime = std::chrono::system_clock::time_point;
+
+std::string iso_local(SystemTime time);
+std::string iso_now();
+
+// Reads the forms above (with or without fraction, "T" or blank separator) as local time.
+std::optional<SystemTime> parse_iso_local(std::string_view text);
+
+// Seconds since the epoch, with fraction.
+double epoch_seconds(SystemTime time);
+SystemTime from_epoch_seconds(double seconds);
+
+}  // namespace zorvex

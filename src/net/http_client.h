@@ -1,0 +1,127 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+// Blocking HTTP(S) over libcurl, called from worker threads. One HttpClient is one pool of
+// reusable connections with its own default headers; it may be used from many threads at once.
+// Certificates and host names are always verified; only http and https are spoken, also on
+// redirects.
+namespace zorvex::net {
+
+// Header names compare without regard to case; setting a name again replaces its value.
+class HeaderMap {
+ public:
+  HeaderMap() = default;
+  HeaderMap(std::initializer_list<std::pair<std::string, std::string>> items);
+
+  void set(std::string name, std::string value);
+  void remove(std::string_view name);
+  std::optional<std::string> get(std::string_view name) const;
+  bool contains(std::string_view name) const { return get(name).has_value(); }
+  bool empty() const { return items_.empty(); }
+  const std::vector<std::pair<std::string, std::string>>& items() const { return items_; }
+
+  // This map's entries laid over `base`: names present here win.
+  HeaderMap over(const HeaderMap& base) const;
+
+ private:
+  std::vector<std::pair<std::string, std::string>> items_;
+};
+
+enum class Method { Get, Head, Post, Put, Delete };
+
+// What went wrong with an exchange. Callers map each kind to their own Polish text.
+enum class FailureKind {
+  None,            // an answer arrived; see `status`
+  ConnectTimeout,  // no connection (TCP and TLS) within the connect time-out
+  ReadTimeout,     // connected, then no byte arrived for the read time-out
+  Connection,      // refused, reset, name not found, certificate refused, broken mid-body
+  HttpStatus,      // an answer arrived with a status outside 2xx (see Response::failure_kind)
+  Aborted,         // the caller's callbacks asked to stop
+  Other,           // anything else: malformed URL, a scheme other than http/https, ...
+};
+
+struct Response {
+  long status = 0;  // 0 when no answer arrived
+  HeaderMap headers;
+  std::string body;  // empty when the request streamed its body
+  FailureKind transport = FailureKind::None;
+  std::string error;  // libcurl's description of a transport failure
+
+  bool answered() const { return transport == FailureKind::None; }
+  bool ok() const { return answered() && status >= 200 && status < 300; }
+  // The transport failure, else HttpStatus for a status outside 2xx, else None.
+  FailureKind failure_kind() const;
+  // The body parsed as JSON; empty when it is not JSON.
+  std::optional<nlohmann::ordered_json> json() const;
+};
+
+struct Request {
+  Method method = Method::Get;
+  std::string url;
+  HeaderMap headers;  // laid over the client's defaults
+  std::string body;
+  std::chrono::milliseconds connect_timeout{10000};
+  std::chrono::milliseconds read_timeout{30000};  // the longest silence allowed while receiving
+  bool follow_redirects = true;
+
+  // Streaming. When on_body is set the body is handed over piece by piece instead of being
+  // collected. on_head runs once, before the first piece (or after the exchange when there was
+  // no body), with the final answer's status and headers; returning false ends the transfer
+  // (Aborted). on_body returning false ends it too.
+  std::function<bool(const Response& head)> on_head;
+  std::function<bool(std::string_view piece)> on_body;
+  // Asked about once a second while the exchange runs; false ends it (Aborted).
+  std::function<bool()> keep_going;
+
+  static Request get(std::string url);
+  static Request head(std::string url);
+  static Request post_json(std::string url, const nlohmann::ordered_json& body);
+  static Request put_json(std::string url, const nlohmann::ordered_json& body);
+  static Request del(std::string url);
+  Request& with_timeouts(std::chrono::milliseconds connect, std::chrono::milliseconds read);
+  Request& with_headers(const HeaderMap& extra);
+};
+
+struct ClientOptions {
+  HeaderMap default_headers;
+  // Sent as Accept-Encoding; bodies in these encodings are decoded. Empty: no encoding asked.
+  std::string accept_encoding;
+  long max_connections = 20;  // kept alive for reuse
+  // Extra attempts of an exchange whose connection could not be made (refused or timed out
+  // before any answer); 0 for none.
+  int connect_retries = 0;
+};
+
+class HttpClient {
+ public:
+  explicit HttpClient(ClientOptions options = {});
+  ~HttpClient();
+  HttpClient(const HttpClient&) = delete;
+  HttpClient& operator=(const HttpClient&) = delete;
+
+  Response send(const Request& request);
+
+  // Drops the pooled connections; later calls open new ones.
+  void close();
+
+ private:
+  struct Pool;
+  ClientOptions options_;
+  std::unique_ptr<Pool> pool_;
+};
+
+// Trusted roots for every client of the process: a PEM bundle file, or empty for the system's.
+void set_ca_bundle(std::string pem_file);
+std::string ca_bundle();
+
+}  // namespace zorvex::net
