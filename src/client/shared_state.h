@@ -1,0 +1,31 @@
+#pragma once
+
+#include "client/game_record.h"
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <string>
+
+// Program-wide shared state. Both values are replaced whole, never edited in place, so a reader
+// holds a consistent snapshot for as long as it keeps it.
+namespace zorvex {
+
+// GAMES_DATA: a mirror of the catalogue client's current catalogue.
+CataloguePtr games_data();
+void publish_games_data(CataloguePtr catalogue);
+
+// The signed-in user's token record. In memory the token is plain; the stored form protects it.
+struct TokenRecord {
+  std::string username;
+  std::string token;
+  nlohmann::ordered_json user_id;  // text, number or empty text
+  std::string saved_at;            // local ISO time
+  std::string expires_at;          // saved_at + 5 hours
+};
+
+// CURRENT_USER: the signed-in user, empty when nobody is signed in (offline use).
+std::optional<TokenRecord> current_user();
+void set_current_user(std::optional<TokenRecord> user);
+
+}  // namespace zorvex

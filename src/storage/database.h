@@ -1,0 +1,124 @@
+#pragma once
+
+#include "storage/connection_pool.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace zorvex {
+
+// An SQLite failure that reached the caller (after the retry rule for a locked database).
+class DatabaseError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+using DbValue = std::variant<std::nullptr_t, std::int64_t, double, std::string>;
+
+// One result row; columns are read by name.
+class DbRow {
+ public:
+  DbRow(std::shared_ptr<const std::vector<std::string>> columns, std::vector<DbValue> values);
+  const DbValue& operator[](std::string_view column) const;  // throws DatabaseError if absent
+  bool is_null(std::string_view column) const;
+  std::string text(std::string_view column) const;    // NULL as "", numbers as their text
+  std::int64_t integer(std::string_view column) const;  // NULL as 0
+  const std::vector<DbValue>& values() const { return values_; }
+
+ private:
+  std::shared_ptr<const std::vector<std::string>> columns_;
+  std::vector<DbValue> values_;
+};
+
+struct ExecuteResult {
+  std::vector<DbRow> rows;  // all rows when fetched
+  std::int64_t last_row_id = 0;
+};
+
+struct InstalledGame {
+  std::string game_id;
+  std::string install_path;
+  std::string version;
+  std::string installed_at;
+  std::optional<std::string> last_played;
+};
+
+struct NotificationRow {
+  std::int64_t id = 0;
+  std::string type;
+  std::string title;
+  std::string message;
+  bool is_read = false;
+  std::string created_at;
+  std::optional<std::string> data;  // JSON text
+};
+
+// The launcher's database facade. Constructing one creates the schema and the default settings
+// rows (idempotent). Every instance on the same file shares the file's ConnectionPool, so each
+// thread holds one connection however many Database objects exist. Failures throw DatabaseError.
+class Database {
+ public:
+  explicit Database(const std::filesystem::path& db_path);
+
+  // Runs one statement on this thread's connection. A "locked" failure is retried after 0.1 s
+  // and 0.2 s; the third, and any other failure, throws.
+  ExecuteResult _execute(std::string_view query, const std::vector<DbValue>& params = {},
+                         bool commit = false, bool fetch = true);
+
+  std::string get_setting(std::string_view key, std::string_view default_value = "");
+  void set_setting(std::string_view key, std::string_view value);
+
+  std::optional<InstalledGame> get_installed_game(std::string_view game_id);
+  void save_installed_game(std::string_view game_id, std::string_view install_path,
+                           std::string_view version = "");
+  void remove_installed_game(std::string_view game_id);
+
+  std::string get_game_note(std::string_view game_id);
+  void save_game_note(std::string_view game_id, std::string_view note);
+
+  bool is_favorite(std::string_view game_id);
+  bool toggle_favorite(std::string_view game_id);
+  std::vector<std::string> get_favorites();
+
+  std::int64_t get_playtime(std::string_view game_id);
+  void add_playtime(std::string_view game_id, std::int64_t minutes);
+
+  std::vector<std::string> get_game_tags(std::string_view game_id);
+  void add_game_tag(std::string_view game_id, std::string_view tag);
+  void remove_game_tag(std::string_view game_id, std::string_view tag);
+
+  std::int64_t add_notification(std::string_view type, std::string_view title,
+                                std::string_view message,
+                                const nlohmann::json& data = nlohmann::json());
+  std::vector<NotificationRow> get_unread_notifications(std::string_view type_filter = "");
+  void mark_notification_read(std::int64_t notif_id);
+  void mark_all_notifications_read();
+  std::int64_t get_notification_count(std::string_view type_filter = "");
+
+  bool is_new_game_notified(std::string_view game_id);
+  void mark_new_game_notified(std::string_view game_id);
+
+  std::string get_polling_state(std::string_view key, std::string_view default_value = "");
+  void set_polling_state(std::string_view key, std::string_view value);
+
+  bool is_message_notified(std::string_view notif_type, std::string_view unique_key);
+  void mark_message_notified(std::string_view notif_type, std::string_view unique_key);
+  bool is_invite_notified(std::string_view from_user);
+  void mark_invite_notified(std::string_view from_user);
+  void cleanup_old_notified(int days = 7);
+
+  const std::filesystem::path& path() const { return pool_.path(); }
+
+ private:
+  ConnectionPool& pool_;
+};
+
+}  // namespace zorvex
