@@ -62,7 +62,8 @@ int main(int argc, char** argv) {
   QTimer::singleShot(1000 + seconds * 1000, [&] {
     const double elapsed = wall.elapsed() / 1000.0;
     const double percent = 100.0 * (cpu_seconds() - cpu_start) / elapsed;
-    std::printf("platform %s, %d stars, %.1f s: %.1f %% of one core (goal %.0f %%), %.1f paints/s\n",
+    std::printf("platform %s, %d stars, %.1f s: %.1f %% of one core (goal %.0f %%), "
+                "%.1f paints/s\n",
                 qPrintable(QGuiApplication::platformName()), zorvex::ui::StarField::STAR_COUNT,
                 elapsed, percent, GOAL_PERCENT, counter.paints / elapsed);
     app.quit();

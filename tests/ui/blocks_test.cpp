@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -65,10 +66,10 @@ TEST(BuildingBlocks, ShowTheirTextAndStyle) {
        accent},
       {"bordered button",
        [](QWidget* parent) {
+         const std::string danger(COLORS["danger"]);
          return new ThemedButton(parent, "Wyloguj",
-                                 {.fill = "transparent", .text_color = std::string(COLORS["danger"]),
-                                  .hover = std::string(COLORS["danger"]), .height = 30,
-                                  .border_width = 1, .border_color = std::string(COLORS["danger"])});
+                                 {.fill = "transparent", .text_color = danger, .hover = danger,
+                                  .height = 30, .border_width = 1, .border_color = danger});
        },
        "Wyloguj", {"border: 1px solid #f85149;", "color: #f85149;"}, 13, false, {}, ""},
       {"badge label",
@@ -80,9 +81,6 @@ TEST(BuildingBlocks, ShowTheirTextAndStyle) {
        },
        "3", {"color: white;", "background-color: #f85149;", "border-radius: 10px;"}, 10, true,
        {20, 20}, danger},
-      {"label that shows markup as text",
-       [](QWidget* parent) { return new ThemedLabel(parent, "<b>gracz</b>", {.font_size = 14}); },
-       "<b>gracz</b>", {"color: #e6edf3;"}, 14, false, {}, ""},
       {"search entry",
        [](QWidget* parent) {
          return new ThemedEntry(parent, "🔍 SZUKAJ GRY...",

@@ -1,4 +1,4 @@
-#include "ui/kit/qt_dispatcher.h"
+#include "ui/kit/qt_dispatcher_installation.h"
 #include "ui/kit/view_guard.h"
 
 #include <QApplication>

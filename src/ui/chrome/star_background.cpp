@@ -31,7 +31,7 @@ StarBackground::StarBackground(QWidget* master)
   frames_.start();
 }
 
-StarBackground::Painted StarBackground::painted_form(const Star& star) const {
+StarBackground::Painted StarBackground::painted_form(const Star& star) {
   const int quarter_x = static_cast<int>(std::lround((star.x + star.dx) * QUARTER));
   const int quarter_y = static_cast<int>(std::lround((star.y + star.dy) * QUARTER));
   const QRectF oval(quarter_x / QUARTER, quarter_y / QUARTER, star.size, star.size);

@@ -47,7 +47,7 @@ class StarBackground : public QWidget {
     int intensity;
     QRect area;
   };
-  Painted painted_form(const Star& star) const;
+  static Painted painted_form(const Star& star);
 
   StarField field_;
   std::vector<Painted> painted_;

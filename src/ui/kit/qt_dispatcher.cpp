@@ -38,16 +38,4 @@ void QtDispatcher::close() {
   receiver_ = nullptr;
 }
 
-QtDispatcherInstallation::QtDispatcherInstallation()
-    : dispatcher_(std::make_shared<QtDispatcher>()) {
-  set_dispatcher(dispatcher_);
-}
-
-QtDispatcherInstallation::~QtDispatcherInstallation() {
-  set_dispatcher(nullptr);
-  dispatcher_->close();
-}
-
-QtDispatcherInstallation install_qt_dispatcher() { return {}; }
-
 }  // namespace zorvex::ui

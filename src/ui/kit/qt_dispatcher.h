@@ -2,7 +2,6 @@
 
 #include "core/dispatcher.h"
 
-#include <memory>
 #include <mutex>
 
 class QObject;
@@ -27,20 +26,5 @@ class QtDispatcher final : public Dispatcher {
   std::mutex mutex_;
   QObject* receiver_;  // lives on the UI thread; null once closed
 };
-
-// Keeps the Qt dispatcher installed while it lives. Create it on the UI thread once the
-// application object exists and let it go before that object: from then on, posts are dropped.
-class QtDispatcherInstallation {
- public:
-  QtDispatcherInstallation();
-  ~QtDispatcherInstallation();
-  QtDispatcherInstallation(const QtDispatcherInstallation&) = delete;
-  QtDispatcherInstallation& operator=(const QtDispatcherInstallation&) = delete;
-
- private:
-  std::shared_ptr<QtDispatcher> dispatcher_;
-};
-
-[[nodiscard]] QtDispatcherInstallation install_qt_dispatcher();
 
 }  // namespace zorvex::ui
