@@ -1,11 +1,15 @@
 // Program entry: creates the data folders and the program-wide single instances in their fixed
 // order, probes the server, prints the banner, then runs the main window's event loop.
+#include "app/console_banner.h"
 #include "app/startup.h"
 #include "client/games_api.h"
 #include "core/console.h"
 #include "core/paths.h"
 #include "core/version.h"
 #include "storage/database.h"
+#include "ui/kit/dark_appearance.h"
+#include "ui/kit/qt_dispatcher_installation.h"
+#include "ui/kit/theme.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -18,6 +22,9 @@ namespace {
 
 int run(QApplication& app) {
   using namespace zorvex;
+  ui::load_theme();
+  ui::apply_dark_appearance(app);
+  const auto dispatcher = ui::install_qt_dispatcher();
   startup::load_deployment();
   const Paths& paths = default_paths();
   startup::create_data_folders(paths);
@@ -27,6 +34,7 @@ int run(QApplication& app) {
   Database database(paths.db_path);
 
   startup::fix_ssl_for_exe();
+  ConsoleBanner().show_banner();
 
   QMainWindow window;
   window.setWindowTitle(QString::fromStdString("ZORVEX LAUNCHER v" + std::string(VERSION)));
