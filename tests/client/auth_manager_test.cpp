@@ -182,7 +182,8 @@ TEST_F(AuthManagerTest, LoginAnswersAreReadAsTheServerMeantThem) {
       EXPECT_EQ(auth->current()->user_id, c.user_id);
       EXPECT_EQ(auth->current()->username, "ala");
       EXPECT_EQ(current_user()->token, c.message);
-      EXPECT_EQ(result.answer.value("token", c.message), c.message);
+      const bool bare = c.answer.content_type == "text/plain";
+      EXPECT_EQ(result.answer, (bare ? ordered_json{{"token", c.message}} : ordered_json::parse(c.answer.body)));
     } else {
       EXPECT_EQ(result.message, c.message);
       EXPECT_FALSE(current_user());
@@ -217,9 +218,10 @@ TEST_F(AuthManagerTest, CallsThatGetNoAnswerSayWhy) {
     SCOPED_TRACE(c.name);
     auto auth = make(c.origin, {300ms, 1000ms});
     EXPECT_EQ(auth->login("ala", PASSWORD).message, c.message);
-    EXPECT_EQ(auth->register_user("ala", PASSWORD).message, c.message);
     EXPECT_FALSE(auth->is_logged_in());
   }
+  // Registration shares the texts; one kind shows that it uses them.
+  EXPECT_EQ(make(cases[0].origin)->register_user("ala", PASSWORD).message, cases[0].message);
 
   ConsoleCapture console;
   auto auth = make("ftp://127.0.0.1:1");

@@ -36,6 +36,7 @@ QString tab_view_style() {
       .set("border-bottom-right-radius", "6px")
       .nested_rule("QTabBar::tab:selected")
       .set("background-color", COLORS["accent"])
+      .set("color", COLORS["text"])
       .nested_rule("QTabBar::tab:hover:!selected")
       .set("background-color", COLORS["card_hover"])
       .text();
