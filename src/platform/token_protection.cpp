@@ -57,21 +57,12 @@ class FileDescriptor {
   int fd_;
 };
 
-bool read_exactly(int fd, unsigned char* out, std::size_t size) {
+// Moves all `size` bytes with ::read or ::write, which may move fewer at a time.
+template <typename Io, typename Byte>
+bool move_all(Io io, int fd, Byte* data, std::size_t size) {
   std::size_t done = 0;
   while (done < size) {
-    const ssize_t n = ::read(fd, out + done, size - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-bool write_exactly(int fd, const unsigned char* data, std::size_t size) {
-  std::size_t done = 0;
-  while (done < size) {
-    const ssize_t n = ::write(fd, data + done, size - done);
+    const ssize_t n = io(fd, data + done, size - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     done += static_cast<std::size_t>(n);
@@ -88,7 +79,7 @@ KeyRead read_key(const std::filesystem::path& path, SecretKey& key) {
   }
   struct stat info {};
   if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
-      info.st_size != static_cast<off_t>(KEY_SIZE) || !read_exactly(fd.get(), key.bytes.data(), KEY_SIZE))
+      info.st_size != static_cast<off_t>(KEY_SIZE) || !move_all(::read, fd.get(), key.bytes.data(), KEY_SIZE))
     return {KeyState::Invalid, fmt::format("nieprawidłowy klucz tokena {}", path.string())};
   // A key that others could read was exposed by someone else's copy or umask; close it again.
   if ((info.st_mode & 077) != 0) ::fchmod(fd.get(), S_IRUSR | S_IWUSR);
@@ -106,7 +97,7 @@ KeyRead create_key(const std::filesystem::path& path, bool replace, SecretKey& k
   std::string temporary = path.string() + ".XXXXXX";
   FileDescriptor fd(::mkstemp(temporary.data()));  // mode 0600
   if (fd.get() < 0) return fail(errno_text());
-  const bool written = write_exactly(fd.get(), key.bytes.data(), KEY_SIZE) && ::fsync(fd.get()) == 0;
+  const bool written = move_all(::write, fd.get(), key.bytes.data(), KEY_SIZE) && ::fsync(fd.get()) == 0;
   const std::string write_error = errno_text();
   if (!fd.close() || !written) {
     ::unlink(temporary.c_str());
