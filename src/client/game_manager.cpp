@@ -22,6 +22,50 @@ using namespace std::chrono_literals;
 
 constexpr const char* WINE_MISSING_TEXT = "gra dla Windows wymaga programu wine, którego nie znaleziono";
 
+// What a failed fetch of a JSON list prints, by cause.
+struct FetchTexts {
+  std::string_view timeout;
+  std::string_view connection;
+  std::string_view failure;       // followed by the cause
+  std::string_view invalid_json;  // followed by the parser's message
+};
+
+constexpr FetchTexts LIBRARY_FETCH_TEXTS{"Timeout podczas pobierania biblioteki",
+                                         "Błąd połączenia z serwerem biblioteki",
+                                         "Błąd biblioteki: ", "Nieprawidłowa odpowiedź JSON: "};
+constexpr FetchTexts STORE_FETCH_TEXTS{"⏱️ Timeout pobierania sklepu", "🔌 Błąd połączenia ze sklepem",
+                                       "⚠️ Błąd pobierania sklepu: ", "⚠️ Błąd pobierania sklepu: "};
+
+// The answer's JSON body, or nothing after printing why there is none.
+std::optional<nlohmann::ordered_json> json_answer(const net::Response& response,
+                                                  const FetchTexts& texts) {
+  switch (response.failure_kind()) {
+    case net::FailureKind::None:
+      break;
+    case net::FailureKind::ConnectTimeout:
+    case net::FailureKind::ReadTimeout:
+      console::line(texts.timeout);
+      return std::nullopt;
+    case net::FailureKind::Connection:
+      console::line(texts.connection);
+      return std::nullopt;
+    case net::FailureKind::Aborted:  // the caller asked to stop: nothing went wrong
+      return std::nullopt;
+    case net::FailureKind::HttpStatus:
+      console::print("{}HTTP {}", texts.failure, response.status);
+      return std::nullopt;
+    default:
+      console::print("{}{}", texts.failure, response.error);
+      return std::nullopt;
+  }
+  try {
+    return nlohmann::ordered_json::parse(response.body);
+  } catch (const nlohmann::json::exception& e) {
+    console::print("{}{}", texts.invalid_json, e.what());
+    return std::nullopt;
+  }
+}
+
 std::vector<fs::directory_entry> entries_by_name(const fs::path& folder, std::error_code& error) {
   std::vector<fs::directory_entry> entries;
   for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
@@ -130,39 +174,16 @@ std::vector<GameManager::LibraryEntry> GameManager::get_server_library(bool forc
   // The lock is not held across the request: overlapping refreshes both ask, the later one wins.
   const net::Response response = http_.send(authorized(
       net::Request::get(library_url(*username)).with_timeouts(CONNECT_TIMEOUT, READ_TIMEOUT)));
-  switch (response.failure_kind()) {
-    case net::FailureKind::None:
-      break;
-    case net::FailureKind::ConnectTimeout:
-    case net::FailureKind::ReadTimeout:
-      console::print("Timeout podczas pobierania biblioteki");
-      return cached_library_or_empty();
-    case net::FailureKind::Connection:
-      console::print("Błąd połączenia z serwerem biblioteki");
-      return cached_library_or_empty();
-    case net::FailureKind::HttpStatus:
-      console::print("Błąd biblioteki: HTTP {}", response.status);
-      return cached_library_or_empty();
-    default:
-      console::print("Błąd biblioteki: {}", response.error);
-      return cached_library_or_empty();
-  }
-
-  nlohmann::ordered_json body;
-  try {
-    body = nlohmann::ordered_json::parse(response.body);
-  } catch (const nlohmann::json::exception& e) {
-    console::print("Nieprawidłowa odpowiedź JSON: {}", e.what());
-    return cached_library_or_empty();
-  }
+  const auto body = json_answer(response, LIBRARY_FETCH_TEXTS);
+  if (!body) return cached_library_or_empty();
   // Anything but a list would replace the user's library with nothing: keep what we had.
-  if (!body.is_array()) {
-    console::print("Nieprawidłowa odpowiedź JSON: oczekiwano listy gier");
+  if (!body->is_array()) {
+    console::print("{}oczekiwano listy gier", LIBRARY_FETCH_TEXTS.invalid_json);
     return cached_library_or_empty();
   }
   std::vector<LibraryEntry> entries;
-  for (auto& entry : body)
-    if (entry.is_object()) entries.push_back(std::move(entry));
+  for (const auto& entry : *body)
+    if (entry.is_object()) entries.push_back(entry);
 
   std::lock_guard lock(lock_);
   library_cache_ = entries;
@@ -379,38 +400,13 @@ std::vector<GameRecord> GameManager::_fetch_store_games(const std::function<bool
       net::Request::get(options_.api_url + "/games").with_timeouts(CONNECT_TIMEOUT, READ_TIMEOUT);
   request.keep_going = keep_going;
   const net::Response response = http_.send(request);
-  switch (response.failure_kind()) {
-    case net::FailureKind::None:
-      break;
-    case net::FailureKind::ConnectTimeout:
-    case net::FailureKind::ReadTimeout:
-      console::print("⏱️ Timeout pobierania sklepu");
-      return cached();
-    case net::FailureKind::Connection:
-      console::print("🔌 Błąd połączenia ze sklepem");
-      return cached();
-    case net::FailureKind::Aborted:  // the monitor is stopping
-      return cached();
-    case net::FailureKind::HttpStatus:
-      console::print("⚠️ Błąd pobierania sklepu: HTTP {}", response.status);
-      return cached();
-    default:
-      console::print("⚠️ Błąd pobierania sklepu: {}", response.error);
-      return cached();
-  }
-
-  nlohmann::ordered_json body;
-  try {
-    body = nlohmann::ordered_json::parse(response.body);
-  } catch (const nlohmann::json::exception& e) {
-    console::print("⚠️ Błąd pobierania sklepu: {}", e.what());
-    return cached();
-  }
+  const auto body = json_answer(response, STORE_FETCH_TEXTS);
+  if (!body) return cached();
   // As for the catalogue itself, a JSON answer that is not a list is an empty catalogue.
   std::vector<GameRecord> games;
-  if (body.is_array())
-    for (auto& game : body)
-      if (game.is_object()) games.emplace_back(std::move(game));
+  if (body->is_array())
+    for (const auto& game : *body)
+      if (game.is_object()) games.emplace_back(game);
 
   std::lock_guard lock(monitor_lock_);
   store_games_cache_ = games;
