@@ -1,5 +1,6 @@
 // Program entry: creates the data folders and the program-wide single instances in their fixed
 // order, probes the server, prints the banner, then runs the main window's event loop.
+#include "app/console_banner.h"
 #include "app/startup.h"
 #include "client/games_api.h"
 #include "core/console.h"
@@ -27,6 +28,7 @@ int run(QApplication& app) {
   Database database(paths.db_path);
 
   startup::fix_ssl_for_exe();
+  ConsoleBanner().show_banner();
 
   QMainWindow window;
   window.setWindowTitle(QString::fromStdString("ZORVEX LAUNCHER v" + std::string(VERSION)));
