@@ -7,6 +7,9 @@
 #include "core/paths.h"
 #include "core/version.h"
 #include "storage/database.h"
+#include "ui/kit/dark_appearance.h"
+#include "ui/kit/qt_dispatcher_installation.h"
+#include "ui/kit/theme.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -19,6 +22,9 @@ namespace {
 
 int run(QApplication& app) {
   using namespace zorvex;
+  ui::load_theme();
+  ui::apply_dark_appearance(app);
+  const auto dispatcher = ui::install_qt_dispatcher();
   startup::load_deployment();
   const Paths& paths = default_paths();
   startup::create_data_folders(paths);

@@ -223,7 +223,7 @@ bool GamesAPI::load_disk_cache() {
   if (!std::filesystem::exists(cache_file_, ec)) return false;
   try {
     const auto modified = std::filesystem::last_write_time(cache_file_);
-    const auto modified_system = std::chrono::clock_cast<std::chrono::system_clock>(modified);
+    const auto modified_system = std::chrono::file_clock::to_sys(modified);
     if (options_.clock->now() - modified_system > DISK_COPY_MAX_AGE) {
       console::line("📁 Cache starszy niż 24h - pomijam");
       return false;
