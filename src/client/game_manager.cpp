@@ -6,6 +6,7 @@
 #include "core/time_text.h"
 #include "net/url.h"
 #include "platform/process_launcher.h"
+#include "storage/statement.h"
 
 #include <fmt/format.h>
 #include <sqlite3.h>
@@ -113,9 +114,6 @@ std::string joined_names(const std::vector<GameRecord>& games, std::string_view 
 
 struct SqliteCloser {
   void operator()(sqlite3* connection) const { sqlite3_close(connection); }
-};
-struct StatementFinalizer {
-  void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
 };
 
 }  // namespace
@@ -315,30 +313,19 @@ bool GameManager::is_game_running(std::string_view game_id) {
 
 void GameManager::update_last_played(std::string_view game_id) {
   // A connection of its own, opened for this one statement: the UI thread's pooled connection
-  // stays free of it, and so does any transaction another part of the launcher has open.
+  // stays out of it, and so does any transaction another part of the launcher has open there.
   sqlite3* raw = nullptr;
   const int opened = sqlite3_open_v2(db_.path().c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
   const std::unique_ptr<sqlite3, SqliteCloser> connection(raw);
-  if (opened != SQLITE_OK) {
-    console::print("Błąd aktualizacji last_played: {}",
-                   raw ? sqlite3_errmsg(raw) : sqlite3_errstr(opened));
-    return;
+  try {
+    if (opened != SQLITE_OK) throw DatabaseError(raw ? sqlite3_errmsg(raw) : sqlite3_errstr(opened));
+    sqlite3_busy_timeout(raw, ConnectionPool::BUSY_TIMEOUT_MS);
+    Statement(raw, "UPDATE installed_games SET last_played = ? WHERE game_id = ?",
+              {iso_local(options_.clock->now()), std::string(game_id)})
+        .run(false);
+  } catch (const DatabaseError& e) {
+    console::print("Błąd aktualizacji last_played: {}", e.what());
   }
-  sqlite3_busy_timeout(raw, static_cast<int>(LAST_PLAYED_BUSY_TIMEOUT.count()));
-
-  sqlite3_stmt* prepared = nullptr;
-  int result = sqlite3_prepare_v2(raw, "UPDATE installed_games SET last_played = ? WHERE game_id = ?",
-                                  -1, &prepared, nullptr);
-  const std::unique_ptr<sqlite3_stmt, StatementFinalizer> statement(prepared);
-  if (result == SQLITE_OK) {
-    const std::string now = iso_local(options_.clock->now());
-    sqlite3_bind_text(prepared, 1, now.c_str(), static_cast<int>(now.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_text(prepared, 2, game_id.data(), static_cast<int>(game_id.size()),
-                      SQLITE_TRANSIENT);
-    result = sqlite3_step(prepared);
-  }
-  if (result != SQLITE_DONE && result != SQLITE_OK)
-    console::print("Błąd aktualizacji last_played: {}", sqlite3_errmsg(raw));
 }
 
 std::optional<std::string> GameManager::get_local_install_path(std::string_view game_id) {

@@ -42,8 +42,6 @@ class GameManager {
   static constexpr std::chrono::seconds READ_TIMEOUT{10};
   static constexpr std::chrono::seconds INSTALL_STATUS_TIMEOUT{3};
   static constexpr std::chrono::seconds STORE_CHECK_INTERVAL{15};
-  // How long the last-played update waits for a database locked by another writer.
-  static constexpr std::chrono::milliseconds LAST_PLAYED_BUSY_TIMEOUT{5000};
 
   // One library entry: the server's object (`gameId`, `installed`, `installPath`, optional
   // `gameDetails`, and whatever else the server sends).

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <condition_variable>
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -46,7 +47,7 @@ class GameManagerTest : public ::testing::Test {
   void SetUp() override {
     net::set_ca_bundle(FakeHttpsServer::ca_file());
     auto& routes = server_.routes();
-    routes.Get(R"(/api/users/([^/]+)/library)", [this](const httplib::Request& req, auto& res) {
+    routes.Get(R"(/api/users/(.+)/library)", [this](const httplib::Request& req, auto& res) {
       record(req);
       reply(library_answer_, res);
     });
@@ -347,6 +348,40 @@ TEST_F(GameManagerTest, MonitorThreadChecksAtOnceAndStopsAtOnce) {
   EXPECT_THAT(console->lines(), ElementsAre("🛑 Monitorowanie sklepu zatrzymane",
                                             "🔄 Monitorowanie sklepu uruchomione (co 15s)",
                                             "🔄 Monitorowanie sklepu zrestartowane"));
+}
+
+TEST_F(GameManagerTest, StoppingTheMonitorEndsACheckThatWaitsForTheServer) {
+  FakeHttpsServer slow;
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool asked = false;
+  bool released = false;
+  slow.routes().Get("/games", [&](const httplib::Request&, httplib::Response& res) {
+    std::unique_lock lock(mutex);
+    asked = true;
+    changed.notify_all();
+    changed.wait_for(lock, 30s, [&] { return released; });
+    res.set_content("[]", "application/json");
+  });
+  slow.start();
+
+  auto o = options();
+  o.api_url = slow.origin();
+  o.start_monitor = true;
+  GameManager manager(db_, o);
+  {
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [&] { return asked; });
+  }
+  const auto before = std::chrono::steady_clock::now();
+  manager.stop_monitoring();
+  // Well short of the 10 s read time-out that a stop waiting for the answer would take.
+  EXPECT_LT(std::chrono::steady_clock::now() - before, 3s);
+  {
+    std::lock_guard lock(mutex);
+    released = true;
+  }
+  changed.notify_all();
 }
 
 // ---- finding and launching executables ----
