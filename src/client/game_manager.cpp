@@ -21,8 +21,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-constexpr const char* WINE_MISSING_TEXT = "gra dla Windows wymaga programu wine, którego nie znaleziono";
-
 // What a failed fetch of a JSON list prints, by cause.
 struct FetchTexts {
   std::string_view timeout;
@@ -96,7 +94,7 @@ std::string launch_failure_text(platform::StartFailure failure, const std::strin
     case platform::StartFailure::PermissionDenied:
       return "Brak uprawnień do uruchomienia";
     case platform::StartFailure::NeedsWine:
-      return std::string("Błąd uruchamiania: ") + WINE_MISSING_TEXT;
+      return "Błąd uruchamiania: gra dla Windows wymaga programu wine, którego nie znaleziono";
     default:
       return "Błąd uruchamiania: " + error;
   }

@@ -46,27 +46,20 @@ class GameManagerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     net::set_ca_bundle(FakeHttpsServer::ca_file());
+    const auto answering = [this](Answer& answer) {
+      return [this, &answer](const httplib::Request& req, httplib::Response& res) {
+        std::lock_guard lock(mutex_);
+        seen_.push_back(req);
+        res.status = answer.status;
+        res.set_content(answer.body, answer.type.c_str());
+      };
+    };
     auto& routes = server_.routes();
-    routes.Get(R"(/api/users/(.+)/library)", [this](const httplib::Request& req, auto& res) {
-      record(req);
-      reply(library_answer_, res);
-    });
-    routes.Post(R"(/api/users/([^/]+)/library)", [this](const httplib::Request& req, auto& res) {
-      record(req);
-      reply(add_answer_, res);
-    });
-    routes.Put(R"(/api/users/([^/]+)/library/([^/]+))", [this](const httplib::Request& req, auto& res) {
-      record(req);
-      reply(change_answer_, res);
-    });
-    routes.Delete(R"(/api/users/([^/]+)/library/([^/]+))", [this](const httplib::Request& req, auto& res) {
-      record(req);
-      reply(change_answer_, res);
-    });
-    routes.Get("/games", [this](const httplib::Request& req, auto& res) {
-      record(req);
-      reply(games_answer_, res);
-    });
+    routes.Get(R"(/api/users/(.+)/library)", answering(library_answer_));
+    routes.Post(R"(/api/users/([^/]+)/library)", answering(add_answer_));
+    routes.Put(R"(/api/users/([^/]+)/library/([^/]+))", answering(change_answer_));
+    routes.Delete(R"(/api/users/([^/]+)/library/([^/]+))", answering(change_answer_));
+    routes.Get("/games", answering(games_answer_));
     server_.start();
   }
 
@@ -99,7 +92,6 @@ class GameManagerTest : public ::testing::Test {
   testing::TempDir dir_;
   Database db_{dir_ / "launcher.db"};
   testing::ManualClock clock_;
-  FakeHttpsServer server_;
   std::mutex mutex_;
   std::optional<std::string> username_ = "ala";
   Answer library_answer_{200, R"([{"gameId": "g1", "installed": false, "installPath": null}])"};
@@ -107,17 +99,8 @@ class GameManagerTest : public ::testing::Test {
   Answer change_answer_{200, "{}"};
   Answer games_answer_{200, games_json(10)};
 
- private:
-  void record(const httplib::Request& req) {
-    std::lock_guard lock(mutex_);
-    seen_.push_back(req);
-  }
-  void reply(const Answer& answer, httplib::Response& res) {
-    std::lock_guard lock(mutex_);
-    res.status = answer.status;
-    res.set_content(answer.body, answer.type.c_str());
-  }
   std::vector<httplib::Request> seen_;
+  FakeHttpsServer server_;  // last: it stops before what its handlers use goes away
 };
 
 TEST_F(GameManagerTest, LibraryIsCachedFor15SecondsAndDroppedAfterAnAdd) {
