@@ -314,10 +314,10 @@ TEST_F(GameManagerTest, MonitorThreadChecksAtOnceAndStopsAtOnce) {
   std::optional<ConsoleCapture> console(std::in_place);
   GameManager manager(db_, o);
   EXPECT_TRUE(manager.get_monitoring_status().active);
-  while (manager.get_monitoring_status().known_games == 0) std::this_thread::yield();
+  while (!console->contains("📚 Znanych gier: 10")) std::this_thread::yield();
+  EXPECT_EQ(manager.get_monitoring_status().known_games, 10u);
   for (const char* line : {"🔄 Monitorowanie sklepu uruchomione (co 15s)",
-                           "✅ GameManager z monitoringiem nowych gier (co 15s)",
-                           "📚 Znanych gier: 10"})
+                           "✅ GameManager z monitoringiem nowych gier (co 15s)"})
     EXPECT_TRUE(console->contains(line)) << line;
 
   console.emplace();
