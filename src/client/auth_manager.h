@@ -97,8 +97,6 @@ class AuthManager {
   // call back into the manager. Runs at once when a user is already signed in.
   void on_auth_success(Callback callback);
 
-  Database& db() { return db_; }
-
  private:
   // The stored record and whether its token still waits to be stored protected.
   struct StoredRecord {
