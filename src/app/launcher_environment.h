@@ -34,7 +34,7 @@ struct LauncherEnvironment {
   std::chrono::milliseconds status_interval = ServerStatusMonitor::STATUS_INTERVAL;
   int toast_fade_step_ms = ui::ToastNotification::FADE_STEP_MS;
   // Told every named step of construction, of the managers and of the shutdown.
-  StepSequence::Observer observer;
+  StepSequence::Observer observer = {};
 };
 
 // The environment of the running program: HOME, the program-wide single instances, the real
