@@ -60,6 +60,8 @@ TEST_F(LauncherTest, WithoutAStoredSignInOnlyTheSignInWindowShowsAndOfflineUseHa
   EXPECT_FALSE(launcher->isVisible());
   EXPECT_FALSE(console.contains("✅ Autoryzacja potwierdzona"));
   EXPECT_EQ(catalogue_loads, 0);
+  launcher->nav("library");  // Ctrl+L before there is an interface
+  EXPECT_EQ(launcher->current_view(), "store");
 
   sign_in_window->close();
   sign_in_success();  // "Kontynuuj offline"
