@@ -240,6 +240,7 @@ TEST_F(HttpClientTest, SilenceAfterTheHeadersIsAReadTimeout) {
     EXPECT_EQ(response.failure_kind(), FailureKind::ReadTimeout) << "reused " << reused << ": " << response.error;
   }
   gate.open();
+  server.stop();  // the stalled handlers still read the gate until they end
 }
 
 TEST_F(HttpClientTest, BrokenConnectionsAreConnectionFailuresAndNotRetried) {
