@@ -12,6 +12,8 @@
 #include "app/search/debouncer.h"
 #include "app/shortcuts/shortcut_bindings.h"
 #include "app/shortcuts/shortcuts_help_window.h"
+#include "app/views/game_manager_library.h"
+#include "client/games_api.h"
 #include "client/shared_state.h"
 #include "core/console.h"
 #include "core/time_text.h"
@@ -36,6 +38,11 @@ ZorvexLauncher::ZorvexLauncher(LauncherEnvironment environment)
                 .fetch_games = env_.fetch_games,
                 .show_main_interface = [this] { show_main_interface(); },
                 .end_application = env_.end_application}),
+      game_actions_(*this,
+                    {.refresh_store = [this] { refresh_store(); },
+                     .refresh_current_view = [this] { refresh_current_view(); },
+                     // The download dialog opens here once the launcher downloads games.
+                     .open_download_dialog = {}}),
       navigator_(*this),
       status_monitor_(*env_.games_api, [] { return current_user().has_value(); },
                       {.interval = env_.status_interval}),
@@ -43,7 +50,7 @@ ZorvexLauncher::ZorvexLauncher(LauncherEnvironment environment)
   setWindowTitle(ui::qt_text(WINDOW_TITLE));
   setMinimumSize(MIN_WIDTH, MIN_HEIGHT);
   hide();
-  register_default_views(navigator_);
+  register_default_views(navigator_, game_actions_);
 
   // The sign-in gate comes first: its catalogue loader posts the main interface, which is
   // therefore built only after construction has finished, with every manager present.
@@ -73,6 +80,7 @@ void ZorvexLauncher::_init_managers() {
       {"game_manager",
        [this] {
          if (env_.make_game_manager) game_manager_ = env_.make_game_manager(*db_);
+         if (game_manager_) game_library_ = std::make_shared<GameManagerLibrary>(game_manager_);
        }},
       // Here, in this order, as they arrive: the group chat manager on db; the Discord
       // presence, connected at once and told to the navigator.
@@ -210,6 +218,26 @@ void ZorvexLauncher::closeEvent(QCloseEvent* event) {
 void ZorvexLauncher::resizeEvent(QResizeEvent* event) {
   QMainWindow::resizeEvent(event);
   if (background_) background_->setGeometry(rect());
+}
+
+void ZorvexLauncher::refresh_view(std::string_view view) {
+  if (ViewBuilder* builder = navigator_.builder(view)) builder->refresh();
+}
+
+CataloguePtr ZorvexLauncher::fetch_games(bool force_refresh) {
+  return env_.games_api->fetch_games(force_refresh);
+}
+
+UpdateCheck ZorvexLauncher::update_check() {
+  // The window's game-update checker answers here (check_game_updates) once it exists.
+  return {};
+}
+
+void ZorvexLauncher::manual_check_updates() {
+  // The manual game-update check with the update executor runs here once they exist. Until
+  // then there is nothing to check, and what such a check ends with is still due: the library
+  // shown afresh.
+  refresh_library();
 }
 
 ContentArea* ZorvexLauncher::content() { return layout_ ? layout_->content() : nullptr; }

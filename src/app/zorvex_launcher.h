@@ -7,6 +7,7 @@
 #include "app/navigation/navigator.h"
 #include "app/session/session_flow.h"
 #include "app/status/server_status_monitor.h"
+#include "app/views/game_actions.h"
 #include "storage/database.h"
 #include "ui/chrome/star_background.h"
 #include "ui/kit/view_guard.h"
@@ -58,6 +59,28 @@ class ZorvexLauncher : public QMainWindow, public MainWindowServices {
   void refresh_current_view() { navigator_.refresh_current_view(); }
   void _on_window_close();
 
+  // The store and library views, and the game actions.
+  void refresh_store() { refresh_view("store"); }
+  void refresh_library() { refresh_view("library"); }
+  void open_store_game_details(const GamePtr& game) { game_actions_.open_store_game_details(game); }
+  void show_store_game_details_by_id(const std::string& game_id) {
+    game_actions_.show_store_game_details_by_id(game_id);
+  }
+  void install_game(const GamePtr& game) { game_actions_.install_game(game); }
+  void on_download_complete(bool success, const std::string& message, const std::string& game_id) {
+    game_actions_.on_download_complete(success, message, game_id);
+  }
+  void play_game(const std::string& game_id, const std::string& install_path) {
+    game_actions_.play_game(game_id, install_path);
+  }
+  void check_game_running(const std::string& game_id) {
+    game_actions_.check_game_running(game_id);
+  }
+  void show_hamburger_menu(const GamePtr& game, bool is_installed,
+                           const std::string& install_path) {
+    game_actions_.show_hamburger_menu(game, is_installed, install_path);
+  }
+
   // Layout and navigation.
   void build_ui();
   void nav(std::string_view view) override { navigator_.nav(view); }
@@ -78,6 +101,10 @@ class ZorvexLauncher : public QMainWindow, public MainWindowServices {
   // MainWindowServices.
   Database& db() override { return *db_; }
   GameManager* game_manager() override { return game_manager_.get(); }
+  std::shared_ptr<GameLibrary> game_library() override { return game_library_; }
+  CataloguePtr fetch_games(bool force_refresh) override;
+  UpdateCheck update_check() override;
+  void manual_check_updates() override;
   QWidget* dialog_parent() override { return this; }
   ContentArea* content() override;
   void set_header_title(const QString& title) override;
@@ -103,10 +130,16 @@ class ZorvexLauncher : public QMainWindow, public MainWindowServices {
   void bind_shortcuts();
   void _start_services();
   ServerStatusMonitor::Show status_line_to_status_bar();
+  void refresh_view(std::string_view view);
 
   LauncherEnvironment env_;
   ui::ViewGuard guard_;
   SessionFlow session_;
+  // Declared before the navigator: the views' workers use them until it has joined them.
+  std::optional<Database> db_;
+  std::shared_ptr<GameManager> game_manager_;
+  std::shared_ptr<GameLibrary> game_library_;
+  GameActions game_actions_;
   Navigator navigator_;
   ServerStatusMonitor status_monitor_;
   ExitController exit_;
@@ -114,8 +147,6 @@ class ZorvexLauncher : public QMainWindow, public MainWindowServices {
   QPointer<MainLayout> layout_;
   bool pending_search_ = false;
 
-  std::optional<Database> db_;
-  std::shared_ptr<GameManager> game_manager_;
   std::unique_ptr<ui::ToastManager> toast_manager_;
   std::unique_ptr<Debouncer> search_debouncer_;
 };

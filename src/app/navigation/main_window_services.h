@@ -1,8 +1,12 @@
 #pragma once
 
+#include "app/views/update_check.h"
+#include "client/game_record.h"
+
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +17,7 @@ namespace zorvex {
 
 class ContentArea;
 class Database;
+class GameLibrary;
 class GameManager;
 
 // What a view of the main window may use of it. Views get this, never the window itself.
@@ -23,6 +28,16 @@ class MainWindowServices {
   virtual Database& db() = 0;
   // The program-wide library client; empty only where a test leaves it out.
   virtual GameManager* game_manager() = 0;
+  // The library client as the game views use it, shared with their workers; empty where the
+  // library client is.
+  virtual std::shared_ptr<GameLibrary> game_library() = 0;
+  // The catalogue client's fetch_games: memory while fresh unless forced, else the server, else
+  // the disk copy. Blocking; any thread.
+  virtual CataloguePtr fetch_games(bool force_refresh) = 0;
+  // The game-update checker's question for the library; empty while there is no checker.
+  virtual UpdateCheck update_check() = 0;
+  // The manual game-update check (the library's refresh button).
+  virtual void manual_check_updates() = 0;
   // The parent for the view's dialogs and windows.
   virtual QWidget* dialog_parent() = 0;
   // The area the view fills; emptied before its builder runs. Empty before the main interface

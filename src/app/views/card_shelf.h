@@ -1,0 +1,65 @@
+#pragma once
+
+#include "ui/kit/themed_label.h"
+#include "ui/kit/view_guard.h"
+
+#include <QPointer>
+#include <QScrollArea>
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+
+class QGridLayout;
+
+namespace zorvex {
+
+namespace ui {
+class CardBatchBuilder;
+}
+
+// The scrolling area of a game view: one message, or game cards in a grid of equal columns,
+// built a batch per turn of the event loop so that a thousand never freeze the window. Showing
+// something new drops the old cards and whatever batch was still to come.
+//
+// Only the scroll bar is styled: a style sheet on the area would put every card under Qt's
+// style-sheet style, which makes a thousand cards much slower and heavier.
+class CardShelf : public QScrollArea {
+  Q_OBJECT
+
+ public:
+  static constexpr int BAR_WIDTH = 10;
+  static constexpr int MESSAGE_MARGIN = 50;
+
+  struct Arrangement {
+    int columns = 1;
+    int spacing = 0;  // between cards, both ways
+  };
+  // Makes card `index` as a child of `host`; null when it could not be made.
+  using MakeCard = std::function<QWidget*(QWidget* host, std::size_t index)>;
+
+  CardShelf(QWidget* parent, Arrangement arrangement);
+
+  // Answers posted for this area carry it, so they are dropped once the area has gone.
+  std::weak_ptr<const void> guard() const { return guard_.guard(); }
+
+  void show_message(const QString& text, ui::LabelStyle style);
+  // Card i goes to row i / columns, column i % columns.
+  void show_cards(std::size_t count, MakeCard make_card);
+
+  // The grid of the cards now shown; null while a message is.
+  QGridLayout* grid() const { return grid_; }
+  ui::ThemedLabel* message() const { return message_; }
+  bool building() const;
+
+ private:
+  QWidget* replace_content();
+
+  Arrangement arrangement_;
+  QGridLayout* grid_ = nullptr;
+  ui::ThemedLabel* message_ = nullptr;
+  ui::CardBatchBuilder* builder_ = nullptr;
+  ui::ViewGuard guard_;
+};
+
+}  // namespace zorvex

@@ -1,0 +1,157 @@
+#include "app/views/game_actions.h"
+
+#include "app/navigation/main_window_services.h"
+#include "app/views/game_library.h"
+#include "client/shared_state.h"
+#include "core/dispatcher.h"
+#include "core/version.h"
+#include "net/http_client.h"
+#include "ui/games/store_game_detail_window.h"
+#include "ui/kit/dialogs.h"
+#include "ui/kit/style.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace zorvex {
+namespace {
+
+// What an install ends with while the launcher cannot download games.
+constexpr std::string_view NO_DOWNLOADS = "Pobieranie gier nie jest jeszcze dostępne";
+
+GamePtr catalogue_game(const std::string& game_id) {
+  const CataloguePtr catalogue = games_data();
+  return catalogue ? catalogue->find(game_id) : nullptr;
+}
+
+bool folder_exists(const std::string& path) {
+  std::error_code error;
+  return !path.empty() && std::filesystem::is_directory(path, error);
+}
+
+net::ClientOptions launcher_client_options() {
+  net::ClientOptions options;
+  options.default_headers = {{"User-Agent", std::string(USER_AGENT)}};
+  return options;
+}
+
+}  // namespace
+
+GameActions::GameActions(MainWindowServices& services, Options options)
+    : services_(services),
+      options_(std::move(options)),
+      screenshots_(std::make_shared<net::HttpClient>(launcher_client_options())) {}
+
+GameActions::~GameActions() = default;
+
+void GameActions::open_store_game_details(const GamePtr& game) {
+  if (!game) return;
+  std::shared_ptr<GameLibrary> library = services_.game_library();
+  std::shared_ptr<net::HttpClient> client = screenshots_;
+  ui::StoreDetailServices window_services{
+      .add_to_library =
+          [library](const std::string& game_id) -> std::pair<bool, nlohmann::ordered_json> {
+        if (!library) return {false, "Zaloguj się"};
+        return library->add_to_library_server(game_id);
+      },
+      .send = [client](const net::Request& request) { return client->send(request); },
+  };
+  auto after_add = [this, guard = guard_.guard()] {
+    if (!guard.expired() && options_.refresh_store) options_.refresh_store();
+  };
+  new ui::StoreGameDetailWindow(services_.dialog_parent(), game, std::move(after_add),
+                                std::move(window_services));
+}
+
+void GameActions::show_store_game_details_by_id(const std::string& game_id) {
+  if (GamePtr game = catalogue_game(game_id)) {
+    open_store_game_details(game);
+    return;
+  }
+  tasks_.spawn([this, game_id, guard = guard_.guard()] {
+    const CataloguePtr catalogue = services_.fetch_games(true);
+    GamePtr game = catalogue ? catalogue->find(game_id) : nullptr;
+    if (!game) return;
+    ui::post(guard, [this, game = std::move(game)] { open_store_game_details(game); });
+  });
+}
+
+void GameActions::install_game(const GamePtr& game) {
+  if (!game) return;
+  if (!current_user()) {
+    ui::show_error(services_.dialog_parent(), "Zaloguj się", "Błąd");
+    return;
+  }
+  const std::string game_id = game->id();
+  if (!options_.open_download_dialog) {
+    on_download_complete(false, std::string(NO_DOWNLOADS), game_id);
+    return;
+  }
+  options_.open_download_dialog(
+      services_.dialog_parent(), game,
+      [this, game_id, guard = guard_.guard()](bool success, const std::string& message) {
+        if (!guard.expired()) on_download_complete(success, message, game_id);
+      });
+}
+
+void GameActions::on_download_complete(bool success, const std::string& message,
+                                       const std::string& /*game_id*/) {
+  if (success) {
+    services_.show_toast("Gra zainstalowana!", "success", "✅ Sukces");
+    services_.set_status("✅ Zainstalowano", "success");
+  } else {
+    services_.show_toast(ui::qt_text("Błąd: " + message), "error", "❌ Błąd");
+    services_.set_status(ui::qt_text("❌ Błąd: " + message), "danger");
+  }
+  if (options_.refresh_current_view) options_.refresh_current_view();
+}
+
+void GameActions::play_game(const std::string& game_id, const std::string& install_path) {
+  const std::shared_ptr<GameLibrary> library = services_.game_library();
+  if (!library) return;
+  if (library->is_game_running(game_id)) {
+    services_.show_toast("Gra już działa!", "info", "ℹ️ Informacja");
+    return;
+  }
+  std::string path = install_path;
+  if (path.empty()) path = library->get_local_install_path(game_id).value_or("");
+  if (!folder_exists(path)) {
+    services_.show_toast("Zainstaluj grę ponownie", "error", "❌ Błąd");
+    return;
+  }
+  const auto [launched, message] = library->launch_game(game_id, path);
+  if (!launched) {
+    services_.show_toast(ui::qt_text(message), "error", "❌ Błąd");
+    return;
+  }
+  const GamePtr game = catalogue_game(game_id);
+  // The playtime session starts here (start_session) once the launcher tracks playtime, and
+  // the Discord presence hears set_playing_game with the record's name, or "Unknown".
+  services_.set_status("▶ Uruchomiono", "accent");
+  const std::string name = game ? game->text("name") : std::string();
+  services_.show_toast(ui::qt_text("Uruchomiono " + (name.empty() ? std::string("grę") : name)),
+                       "game", "🎮 Gra");
+  check_game_running(game_id);
+}
+
+void GameActions::check_game_running(const std::string& game_id) {
+  const std::shared_ptr<GameLibrary> library = services_.game_library();
+  if (!library) return;
+  if (library->is_game_running(game_id)) {
+    ui::post(
+        guard_.guard(), [this, game_id] { check_game_running(game_id); },
+        static_cast<int>(RUNNING_CHECK_INTERVAL.count()));
+    return;
+  }
+  // The playtime session ends here (end_session), and the Discord presence hears
+  // set_browsing_library, once both exist.
+  services_.set_status("Gra zamknięta", "text_secondary");
+}
+
+void GameActions::show_hamburger_menu(const GamePtr& /*game*/, bool /*is_installed*/,
+                                      const std::string& /*install_path*/) {
+  // The game's context menu opens here once it exists, on the window's db, refreshing through
+  // refresh_current_view.
+}
+
+}  // namespace zorvex

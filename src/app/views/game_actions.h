@@ -1,0 +1,72 @@
+#pragma once
+
+#include "client/game_record.h"
+#include "core/task_group.h"
+#include "ui/kit/view_guard.h"
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+
+class QWidget;
+
+namespace zorvex {
+
+namespace net {
+class HttpClient;
+}
+
+class MainWindowServices;
+
+// The main window's game actions that cards, notifications and the detail window reach:
+// opening a store game's page, installing, launching and watching a launched game. The window
+// keeps the operations under their own names and forwards them here. UI thread only.
+class GameActions {
+ public:
+  // How often a launched game is asked whether it still runs.
+  static constexpr std::chrono::milliseconds RUNNING_CHECK_INTERVAL{5000};
+
+  using DownloadFinished = std::function<void(bool success, const std::string& message)>;
+  // Opens the download dialog for a game; it calls back once when the download has ended.
+  using OpenDownloadDialog =
+      std::function<void(QWidget* parent, const GamePtr& game, DownloadFinished on_complete)>;
+
+  struct Options {
+    std::function<void()> refresh_store;
+    std::function<void()> refresh_current_view;
+    // Unset while the launcher has no downloads: an install then ends at once as a failure.
+    OpenDownloadDialog open_download_dialog;
+  };
+
+  GameActions(MainWindowServices& services, Options options);
+  ~GameActions();
+  GameActions(const GameActions&) = delete;
+  GameActions& operator=(const GameActions&) = delete;
+
+  // The store's page of the game; a game it adds to the library refreshes the store.
+  void open_store_game_details(const GamePtr& game);
+  // The same for a game known by id only; a game the catalogue lacks is fetched first, and
+  // nothing opens when it is not there either.
+  void show_store_game_details_by_id(const std::string& game_id);
+
+  void install_game(const GamePtr& game);
+  void on_download_complete(bool success, const std::string& message, const std::string& game_id);
+
+  void play_game(const std::string& game_id, const std::string& install_path);
+  // While the game runs, asks again RUNNING_CHECK_INTERVAL later; once it has exited, says so.
+  void check_game_running(const std::string& game_id);
+
+  void show_hamburger_menu(const GamePtr& game, bool is_installed,
+                           const std::string& install_path);
+
+ private:
+  MainWindowServices& services_;
+  Options options_;
+  // Screenshots of the detail windows; shared with them, as a window may outlive a view.
+  std::shared_ptr<net::HttpClient> screenshots_;
+  ui::ViewGuard guard_;
+  TaskGroup tasks_;  // last: joined before anything its workers use goes
+};
+
+}  // namespace zorvex

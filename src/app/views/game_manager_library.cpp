@@ -1,0 +1,29 @@
+#include "app/views/game_manager_library.h"
+
+#include "client/game_manager.h"
+
+namespace zorvex {
+
+std::vector<LibraryEntry> GameManagerLibrary::get_server_library() {
+  return manager_->get_server_library();
+}
+
+std::pair<bool, nlohmann::ordered_json> GameManagerLibrary::add_to_library_server(
+    std::string_view game_id) {
+  return manager_->add_to_library_server(game_id);
+}
+
+std::optional<std::string> GameManagerLibrary::get_local_install_path(std::string_view game_id) {
+  return manager_->get_local_install_path(game_id);
+}
+
+bool GameManagerLibrary::is_game_running(std::string_view game_id) {
+  return manager_->is_game_running(game_id);
+}
+
+std::pair<bool, std::string> GameManagerLibrary::launch_game(
+    std::string_view game_id, const std::filesystem::path& install_path) {
+  return manager_->launch_game(game_id, install_path);
+}
+
+}  // namespace zorvex

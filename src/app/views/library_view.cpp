@@ -1,0 +1,146 @@
+#include "app/views/library_view.h"
+
+#include "app/layout/content_area.h"
+#include "app/navigation/main_window_services.h"
+#include "app/views/card_shelf.h"
+#include "app/views/game_actions.h"
+#include "app/views/game_library.h"
+#include "app/views/segmented_buttons.h"
+#include "client/shared_state.h"
+#include "core/console.h"
+#include "core/dispatcher.h"
+#include "ui/games/game_card.h"
+#include "ui/kit/style.h"
+#include "ui/kit/themed_button.h"
+#include "ui/kit/themed_label.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace zorvex {
+namespace {
+
+constexpr int BAR_GAP = 10;
+constexpr int SIGN_IN_MARGIN = 50;
+
+QStringList filter_labels() {
+  QStringList labels;
+  for (const auto& choice : LIBRARY_FILTERS) labels << ui::qt_text(choice.label);
+  return labels;
+}
+
+}  // namespace
+
+LibraryView::~LibraryView() = default;
+
+CardShelf* LibraryView::lib_container() const { return lib_container_; }
+SegmentedButtons* LibraryView::lib_filter() const { return lib_filter_; }
+
+void LibraryView::build(MainWindowServices& services) {
+  services_ = &services;
+  services.set_header_title("📚 Biblioteka");
+  ContentArea* content = services.content();
+  if (!current_user()) {
+    auto* page = new QWidget(content);
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(SIGN_IN_MARGIN, SIGN_IN_MARGIN, SIGN_IN_MARGIN, SIGN_IN_MARGIN);
+    column->addWidget(new ui::ThemedLabel(page, "Zaloguj się", {.font_size = 20}), 0,
+                      Qt::AlignHCenter | Qt::AlignTop);
+    content->column()->addWidget(page, 1);
+    return;
+  }
+
+  auto* bar = new QWidget(content);
+  auto* bar_row = new QHBoxLayout(bar);
+  bar_row->setContentsMargins(0, 0, 0, 0);
+  lib_filter_ = new SegmentedButtons(bar, filter_labels(), [this](int) { refresh_library(); });
+  bar_row->addWidget(lib_filter_);
+  bar_row->addStretch(1);
+  auto* refresh_button = new ui::ThemedButton(
+      bar, "🔄 Odświerz bibliotekę",
+      {.text_color = "black",
+       .width = REFRESH_BUTTON_WIDTH,
+       .height = REFRESH_BUTTON_HEIGHT,
+       .font_size = 11,
+       .bold = true});
+  QObject::connect(refresh_button, &QPushButton::clicked, refresh_button,
+                   [this] { services_->manual_check_updates(); });
+  bar_row->addWidget(refresh_button);
+  content->column()->addWidget(bar);
+  content->column()->addSpacing(BAR_GAP);
+
+  lib_container_ = new CardShelf(content, {.columns = 1, .spacing = CARD_SPACING});
+  content->column()->addWidget(lib_container_, 1);
+  refresh_library();
+}
+
+LibraryFilter LibraryView::chosen_filter() const {
+  return lib_filter_ ? LIBRARY_FILTERS.at(lib_filter_->chosen()).filter : LibraryFilter::all;
+}
+
+void LibraryView::refresh_library() {
+  if (!lib_container_ || services_ == nullptr) return;
+  // What the refresh works from is taken now; the worker touches no widget.
+  tasks_.spawn([this, filter = chosen_filter(), library = services_->game_library(),
+                db = &services_->db(), check = services_->update_check(),
+                area = lib_container_.data(), area_guard = lib_container_->guard(),
+                view_guard = guard_.guard()] {
+    try {
+      std::vector<LibraryItem> items;
+      if (library)
+        items = library_items(library->get_server_library(), filter,
+                              {.library = *library,
+                               .db = *db,
+                               .catalogue = games_data(),
+                               .check_game_updates = check});
+      if (area_guard.expired()) return;
+      ui::post(view_guard, [this, area, area_guard, items = std::move(items)] {
+        if (!area_guard.expired()) show_items(*area, items);
+      });
+    } catch (const std::exception& e) {
+      console::print("Błąd: {}", e.what());
+    }
+  });
+}
+
+void LibraryView::show_items(CardShelf& area, const std::vector<LibraryItem>& items) {
+  if (items.empty()) {
+    area.show_message("Biblioteka pusta", {.text_color = std::string(ui::COLORS["text_muted"])});
+    return;
+  }
+  area.show_cards(items.size(), [this, items](QWidget* host, std::size_t index) -> QWidget* {
+    const LibraryItem& item = items[index];
+    try {
+      return new ui::GameCard(host, item.game,
+                              {.in_library = true,
+                               .is_installed = item.installed,
+                               .install_path = item.install_path,
+                               .has_update = item.has_update,
+                               .update_info = item.update_info},
+                              card_callbacks());
+    } catch (const std::exception& e) {
+      console::print("⚠️ Błąd karty: {}", e.what());
+      return nullptr;
+    }
+  });
+}
+
+ui::GameCardCallbacks LibraryView::card_callbacks() {
+  // Removal and uninstalling are the context menu's, so the card's own stay unset.
+  ui::GameCardCallbacks callbacks;
+  callbacks.on_install = [this](const GamePtr& game) { actions_.install_game(game); };
+  callbacks.on_play = [this](const std::string& game_id, const std::string& install_path) {
+    actions_.play_game(game_id, install_path);
+  };
+  callbacks.on_menu = [this](const GamePtr& game, bool is_installed,
+                             const std::string& install_path) {
+    actions_.show_hamburger_menu(game, is_installed, install_path);
+  };
+  // The update button opens show_update_dialog(game id, update info, card) here once the update
+  // dialog exists.
+  return callbacks;
+}
+
+}  // namespace zorvex

@@ -1,0 +1,101 @@
+#include "app/views/store_view.h"
+
+#include "app/layout/content_area.h"
+#include "app/navigation/main_window_services.h"
+#include "app/views/card_shelf.h"
+#include "app/views/game_actions.h"
+#include "app/views/game_library.h"
+#include "app/views/option_menu.h"
+#include "app/views/store_selection.h"
+#include "client/shared_state.h"
+#include "core/console.h"
+#include "core/dispatcher.h"
+#include "ui/games/game_card.h"
+#include "ui/kit/themed_frame.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace zorvex {
+namespace {
+
+constexpr int BAR_PADDING = 10;
+constexpr int BAR_GAP = 10;
+
+std::vector<GamePtr> all_games() {
+  const CataloguePtr catalogue = games_data();
+  return catalogue ? catalogue->games() : std::vector<GamePtr>();
+}
+
+}  // namespace
+
+const QStringList StoreView::CATEGORIES = {"Wszystkie", "Gry", "Aplikacje"};
+
+StoreView::~StoreView() = default;
+
+CardShelf* StoreView::store_container() const { return store_container_; }
+OptionMenu* StoreView::category_menu() const { return category_menu_; }
+
+void StoreView::build(MainWindowServices& services) {
+  services_ = &services;
+  services.set_header_title("🏪 Sklep");
+  ContentArea* content = services.content();
+  // The recent-games strip goes first here once it exists: on the window's db, playing through
+  // play_game, 10 px from the sides and 20 px above the filter bar.
+
+  auto* bar = new ui::ThemedFrame(
+      content, {.fill = std::string(ui::COLORS["bg_secondary"]), .corner_radius = 10});
+  auto* bar_row = new QHBoxLayout(bar);
+  bar_row->setContentsMargins(BAR_PADDING, BAR_PADDING, BAR_PADDING, BAR_PADDING);
+  category_menu_ = new OptionMenu(bar, CATEGORIES, [this](const QString&) { refresh_store(); });
+  bar_row->addWidget(category_menu_);
+  bar_row->addStretch(1);
+  content->column()->addWidget(bar);
+  content->column()->addSpacing(BAR_GAP);
+
+  store_container_ = new CardShelf(content, {.columns = COLUMNS, .spacing = CARD_SPACING});
+  content->column()->addWidget(store_container_, 1);
+  refresh_store();
+}
+
+void StoreView::refresh_store() {
+  if (!store_container_ || services_ == nullptr) return;
+  // What the refresh works from is taken now; the worker touches no widget.
+  std::string search = services_->search_text().toStdString();
+  std::shared_ptr<GameLibrary> library = current_user() ? services_->game_library() : nullptr;
+  tasks_.spawn([this, search = std::move(search), library = std::move(library),
+                area = store_container_.data(), area_guard = store_container_->guard(),
+                view_guard = guard_.guard()] {
+    try {
+      const GameIds owned = library ? owned_game_ids(library->get_server_library()) : GameIds();
+      std::vector<GamePtr> games = store_games(all_games(), owned, search);
+      ui::post(view_guard, [this, area, area_guard, games = std::move(games)] {
+        if (!area_guard.expired()) show_games(*area, games);
+      });
+    } catch (const std::exception& e) {
+      console::print("Błąd: {}", e.what());
+    }
+  });
+}
+
+void StoreView::show_games(CardShelf& area, const std::vector<GamePtr>& games) {
+  if (games.empty()) {
+    area.show_message("Brak gier w sklepie - najprawdopodobniej kupiłeś wszystkie",
+                      {.font_size = 20, .text_color = std::string(ui::COLORS["text_muted"])});
+    return;
+  }
+  area.show_cards(games.size(), [this, games](QWidget* host, std::size_t index) -> QWidget* {
+    try {
+      ui::GameCardCallbacks callbacks;
+      callbacks.on_click = [this](const GamePtr& game) { actions_.open_store_game_details(game); };
+      return new ui::GameCard(host, games[index], {}, std::move(callbacks));
+    } catch (const std::exception& e) {
+      console::print("Błąd: {}", e.what());
+      return nullptr;
+    }
+  });
+}
+
+}  // namespace zorvex

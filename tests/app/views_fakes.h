@@ -1,0 +1,48 @@
+#pragma once
+
+#include "app/views/game_library.h"
+#include "client/game_record.h"
+
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace zorvex::testing {
+
+// A record as the catalogue client makes it from a server entry.
+GamePtr game_record(nlohmann::ordered_json server_entry);
+
+// The library client with the answers a test sets; counts what is asked of it.
+class FakeGameLibrary : public GameLibrary {
+ public:
+  struct Launch {
+    std::string game_id;
+    std::filesystem::path install_path;
+  };
+
+  std::vector<LibraryEntry> get_server_library() override;
+  std::pair<bool, nlohmann::ordered_json> add_to_library_server(std::string_view game_id) override;
+  std::optional<std::string> get_local_install_path(std::string_view game_id) override;
+  bool is_game_running(std::string_view game_id) override;
+  std::pair<bool, std::string> launch_game(std::string_view game_id,
+                                           const std::filesystem::path& install_path) override;
+
+  void set_entries(std::vector<LibraryEntry> entries);
+  void set_local_path(const std::string& game_id, std::string path);
+
+  std::atomic<int> library_calls = 0;
+  // UI-thread state.
+  std::set<std::string> running;
+  std::pair<bool, std::string> launch_answer{true, "Uruchomiono"};
+  std::vector<Launch> launches;
+
+ private:
+  std::mutex mutex_;
+  std::vector<LibraryEntry> entries_;
+  std::map<std::string, std::string, std::less<>> local_paths_;
+};
+
+}  // namespace zorvex::testing

@@ -1,0 +1,136 @@
+#include "client/shared_state.h"
+#include "app/views/option_menu.h"
+#include "ui/games/store_game_detail_window.h"
+#include "ui/kit/themed_button.h"
+#include "views_fixture.h"
+
+#include <QGridLayout>
+#include <QTest>
+
+namespace zorvex::testing {
+namespace {
+
+using Ids = std::vector<std::string>;
+
+class StoreViewTest : public ViewsTest {
+ protected:
+  CardShelf& shelf() const { return *store->store_container(); }
+};
+
+TEST_F(StoreViewTest, SevenGamesFillTwoRowsOfThreeEqualColumnsAndStartTheThird) {
+  show(*store);
+  EXPECT_EQ(services.header_title, "🏪 Sklep");
+  finish_refresh();
+
+  const std::vector<ui::GameCard*> shown = cards(shelf());
+  ASSERT_EQ(shown.size(), 7u);
+  QGridLayout& grid = *shelf().grid();
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    int row = -1, column = -1, row_span = 0, column_span = 0;
+    grid.getItemPosition(grid.indexOf(shown[i]), &row, &column, &row_span, &column_span);
+    EXPECT_EQ(shown[i]->game()->id(), "g" + std::to_string(i + 1));
+    EXPECT_EQ(row, static_cast<int>(i) / 3) << i;
+    EXPECT_EQ(column, static_cast<int>(i) % 3) << i;
+    EXPECT_FALSE(shown[i]->state().in_library);
+    EXPECT_EQ(shown[i]->action_button(), nullptr);
+  }
+  EXPECT_EQ(grid.horizontalSpacing(), 10);
+  EXPECT_EQ(grid.verticalSpacing(), 10);
+  for (int column = 0; column < 3; ++column) EXPECT_EQ(grid.columnStretch(column), 1);
+  EXPECT_EQ(shown[0]->width(), shown[2]->width());
+  EXPECT_EQ(shown[6]->x(), shown[0]->x());
+}
+
+TEST_F(StoreViewTest, OwnedGamesAreLeftOutAndALibraryOfEveryGameSaysSo) {
+  library.set_entries({{{"gameId", "g2"}}, {{"gameId", "g5"}}});
+  show(*store);
+  finish_refresh();
+  EXPECT_EQ(card_ids(shelf()), (Ids{"g1", "g3", "g4", "g6", "g7"}));
+
+  std::vector<LibraryEntry> everything;
+  for (int i = 1; i <= 7; ++i) everything.push_back({{"gameId", "g" + std::to_string(i)}});
+  library.set_entries(everything);
+  store->refresh_store();
+  finish_refresh();
+  EXPECT_TRUE(cards(shelf()).empty());
+  ASSERT_NE(shelf().message(), nullptr);
+  EXPECT_EQ(shelf().message()->text(), "Brak gier w sklepie - najprawdopodobniej kupiłeś wszystkie");
+}
+
+TEST_F(StoreViewTest, WithoutAUserEveryGameShowsAndTheLibraryIsNotAsked) {
+  set_current_user(std::nullopt);
+  library.set_entries({{{"gameId", "g1"}}});
+  show(*store);
+  finish_refresh();
+  EXPECT_EQ(cards(shelf()).size(), 7u);
+  EXPECT_EQ(library.library_calls, 0);
+}
+
+TEST_F(StoreViewTest, TheSearchIsTheTextAtTheStartOfTheRefresh) {
+  publish_games_data(catalogue_of({game_record({{"id", "w"}, {"name", "The Witcher"}}),
+                                   game_record({{"id", "f"}, {"name", "Farma"}, {"developer", "Wizards"}})}));
+  show(*store);
+  finish_refresh();
+  services.search = "Wi";
+  store->search();
+  services.search = "";  // typed on while the refresh runs
+  finish_refresh();
+  EXPECT_EQ(card_ids(shelf()), (Ids{"w"}));
+}
+
+TEST_F(StoreViewTest, AnAnswerForAGridThatHasGoneChangesNothing) {
+  show(*store);
+  finish_refresh();
+  services.search = "Gra 3";
+  store->refresh_store();
+  wait_for_posts();
+  // The user leaves and comes back before the answer lands: the new grid has its own refresh.
+  services.search = "";
+  show(*store);
+  wait_for_posts(2);
+  dispatcher->run_due();
+  finish_batches(shelf());
+  EXPECT_EQ(cards(shelf()).size(), 7u);
+
+  store->refresh_store();
+  wait_for_posts();
+  show(*library_view);  // the store is gone when its answer lands
+  dispatcher->run_due();
+  EXPECT_EQ(store->store_container(), nullptr);
+}
+
+TEST_F(StoreViewTest, ACategoryChoiceRefreshesTheGridAndNarrowsNothing) {
+  show(*store);
+  finish_refresh();
+  OptionMenu& menu = *store->category_menu();
+  ASSERT_EQ(menu.count(), 3);
+  EXPECT_EQ(menu.itemText(0), "Wszystkie");
+  EXPECT_EQ(menu.itemText(1), "Gry");
+  EXPECT_EQ(menu.itemText(2), "Aplikacje");
+  const int calls = library.library_calls;
+  menu.setCurrentIndex(2);
+  finish_refresh();
+  EXPECT_EQ(library.library_calls, calls + 1);
+  EXPECT_EQ(cards(shelf()).size(), 7u);
+}
+
+TEST_F(StoreViewTest, ACardOpensItsPageAndAGameAddedThereLeavesTheStore) {
+  show(*store);
+  finish_refresh();
+  QTest::mouseClick(cards(shelf())[1], Qt::LeftButton, {}, QPoint(20, 300));
+  auto* page = services.window.findChild<ui::StoreGameDetailWindow*>();
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->game()->id(), "g2");
+  EXPECT_EQ(page->add_button()->text(), "🎮 Graj za darmo");
+
+  page->add_button()->click();
+  // The answer says "Sukces", then the store refreshes without the game.
+  const Ids without_it = {"g1", "g3", "g4", "g5", "g6", "g7"};
+  EXPECT_TRUE(run_until([&] { return !shelf().building() && card_ids(shelf()) == without_it; }));
+  ASSERT_EQ(dialogs.size(), 1u);
+  EXPECT_EQ(dialogs.back().title, "Sukces");
+  settle();
+}
+
+}  // namespace
+}  // namespace zorvex::testing
