@@ -8,6 +8,9 @@
 
 #include <fmt/format.h>
 
+#include <atomic>
+#include <chrono>
+#include <memory>
 #include <thread>
 
 namespace zorvex::devserver {
@@ -17,6 +20,7 @@ constexpr const char* HOST = "127.0.0.1";
 constexpr const char* CA_NAME = "Zorvex Devserver CA";
 // Downloads hold a thread each for as long as they run; polling views need the rest.
 constexpr std::size_t WORKER_THREADS = 16;
+constexpr auto LISTEN_POLL = std::chrono::milliseconds(1);
 
 std::string default_error_text(int status) {
   switch (status) {
@@ -113,6 +117,11 @@ StartResult DevServer::start() {
   }
   httplib::SSLServer& server = running->server;
   if (!server.is_valid()) return {false, "Nieprawidłowy certyfikat serwera w folderze tls/"};
+  // httplib's default adds SO_REUSEPORT, which lets a second server share a taken port unnoticed.
+  server.set_socket_options([](socket_t sock) {
+    const int yes = 1;
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+  });
   if (options_.port == 0) {
     running->port = server.bind_to_any_port(HOST);
   } else if (server.bind_to_port(HOST, options_.port)) {
@@ -140,8 +149,14 @@ StartResult DevServer::start() {
                             running->publisher.public_key_base64());
   if (!written.ok) return {false, "Nie udało się zapisać pliku wdrożenia: " + written.error};
 
-  // The socket accepts connections from bind on, so clients may connect before this thread runs.
-  running->thread = std::thread([&server] { server.listen_after_bind(); });
+  // The socket accepts connections from bind on. httplib's stop() does nothing until the accept
+  // loop runs, so start() waits for it: a stop() right after start() must not be lost.
+  auto loop_ended = std::make_shared<std::atomic<bool>>(false);
+  running->thread = std::thread([&server, loop_ended] {
+    server.listen_after_bind();
+    *loop_ended = true;
+  });
+  while (!server.is_running() && !*loop_ended) std::this_thread::sleep_for(LISTEN_POLL);
   running_ = std::move(running);
   console::print("✅ Serwer działa: {} ({} gier)", running_->origin,
                  running_->content.games().size());
