@@ -3,6 +3,7 @@
 #include "server/path_match.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <memory>
@@ -65,14 +66,16 @@ class Throttle {
 
 // Streams [range.first, range.first + range.length) of the file without holding it in memory.
 void stream_file(httplib::Response& res, const ServedFile& file, ByteRange range,
-                 std::uint64_t rate_bytes) {
+                 std::uint64_t rate_bytes, const std::atomic<bool>& stopping) {
   auto in = std::make_shared<std::ifstream>(file.path, std::ios::binary);
   if (!*in) return reply_error(res, 404, "Nie znaleziono pliku");
   auto throttle = std::make_shared<Throttle>(rate_bytes);
   auto buffer = std::make_shared<std::vector<char>>(throttle->piece_size());
   res.set_content_provider(
       static_cast<std::size_t>(range.length), file.content_type,
-      [in, throttle, buffer, range](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+      [in, throttle, buffer, range, &stopping](std::size_t offset, std::size_t length,
+                                               httplib::DataSink& sink) {
+        if (stopping) return false;
         const std::size_t n = std::min(length, buffer->size());
         in->seekg(static_cast<std::streamoff>(range.first + offset));
         in->read(buffer->data(), static_cast<std::streamsize>(n));
@@ -82,20 +85,25 @@ void stream_file(httplib::Response& res, const ServedFile& file, ByteRange range
       });
 }
 
+struct ServeRules {
+  bool honour_range = true;
+  std::uint64_t rate_bytes = 0;  // 0: no limit
+};
+
 void serve(const httplib::Request& req, httplib::Response& res, const std::optional<ServedFile>& file,
-           bool honour_range, std::uint64_t rate_bytes) {
+           ServeRules rules, const std::atomic<bool>& stopping) {
   if (!file) return reply_error(res, 404, "Nie znaleziono pliku");
   // httplib would cut the body to the requested range by itself, and gets ranges that reach past
   // the end wrong; ranges are answered here, so its parsed copy is cleared. The request object is
   // httplib's own, not a constant.
-  const bool ranged = honour_range && !req.ranges.empty();
+  const bool ranged = rules.honour_range && !req.ranges.empty();
   const auto range = ranged ? requested_range(req, file->size) : ByteRange{0, file->size};
   const_cast<httplib::Request&>(req).ranges.clear();
   if (!range) {
     res.set_header("Content-Range", "bytes */" + std::to_string(file->size));
     return reply_error(res, 416, "Zakres poza rozmiarem pliku");
   }
-  if (honour_range) res.set_header("Accept-Ranges", "bytes");
+  if (rules.honour_range) res.set_header("Accept-Ranges", "bytes");
   if (ranged) {
     res.status = 206;
     res.set_header("Content-Range", "bytes " + std::to_string(range->first) + "-" +
@@ -104,7 +112,7 @@ void serve(const httplib::Request& req, httplib::Response& res, const std::optio
   } else {
     res.status = 200;
   }
-  stream_file(res, *file, *range, rate_bytes);
+  stream_file(res, *file, *range, rules.rate_bytes, stopping);
 }
 
 }  // namespace
@@ -113,14 +121,14 @@ void register_static_files(ServerContext& context) {
   context.routes.Get(R"(/files/games/.+)", [&context](const httplib::Request& req,
                                                       httplib::Response& res) {
     const auto name = match_path(req, {"files", "games", "{}"});
-    const std::uint64_t rate = context.options.rate_limit_kib * 1024;
     serve(req, res, name ? context.content.archive(name->front()) : std::nullopt,
-          !context.options.no_range, rate);
+          {!context.options.no_range, context.options.rate_limit_kib * 1024}, context.stopping);
   });
   context.routes.Get(R"(/files/screenshots/.+)", [&context](const httplib::Request& req,
                                                             httplib::Response& res) {
     const auto name = match_path(req, {"files", "screenshots", "{}"});
-    serve(req, res, name ? context.content.screenshot(name->front()) : std::nullopt, true, 0);
+    serve(req, res, name ? context.content.screenshot(name->front()) : std::nullopt, {},
+          context.stopping);
   });
 }
 

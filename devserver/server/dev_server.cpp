@@ -21,6 +21,8 @@ constexpr const char* CA_NAME = "Zorvex Devserver CA";
 // Downloads hold a thread each for as long as they run; polling views need the rest.
 constexpr std::size_t WORKER_THREADS = 16;
 constexpr auto LISTEN_POLL = std::chrono::milliseconds(1);
+// stop() waits for idle kept-alive connections to time out; a short wait keeps stopping quick.
+constexpr std::time_t KEEP_ALIVE_SECONDS = 2;
 
 std::string default_error_text(int status) {
   switch (status) {
@@ -87,6 +89,7 @@ struct DevServer::Running {
   std::string origin;
   std::unique_ptr<DemoCatalogue> catalogue;
   std::unique_ptr<ServerContext> context;
+  std::atomic<bool> stopping = false;
   std::thread thread;
 
   Running(const ServerOptions& options, Clock& clock, devtls::TlsFiles tls_files)
@@ -131,11 +134,12 @@ StartResult DevServer::start() {
   running->origin = fmt::format("https://{}:{}", HOST, running->port);
 
   server.new_task_queue = [] { return new httplib::ThreadPool(WORKER_THREADS); };
+  server.set_keep_alive_timeout(KEEP_ALIVE_SECONDS);
   install_common_handlers(server);
   running->catalogue = std::make_unique<DemoCatalogue>(running->content, running->origin);
   running->context = std::make_unique<ServerContext>(ServerContext{
       server, options_, clock, running->db, running->accounts, running->content,
-      *running->catalogue, running->publisher, running->origin});
+      *running->catalogue, running->publisher, running->origin, running->stopping});
   try {
 #define ZORVEX_DEVSERVER_REGISTER_HANDLER_FILE(name) register_##name(*running->context);
     ZORVEX_DEVSERVER_HANDLER_FILES(ZORVEX_DEVSERVER_REGISTER_HANDLER_FILE)
@@ -166,6 +170,7 @@ StartResult DevServer::start() {
 
 void DevServer::stop() {
   if (!running_) return;
+  running_->stopping = true;
   running_->server.stop();
   if (running_->thread.joinable()) running_->thread.join();
   running_.reset();

@@ -10,6 +10,7 @@
 
 #include <httplib.h>
 
+#include <atomic>
 #include <string>
 
 namespace zorvex::devserver {
@@ -27,6 +28,8 @@ struct ServerContext {
   const DemoCatalogue& catalogue;
   const PublisherKey& publisher;
   std::string origin;  // https://127.0.0.1:{port}
+  // Set when the server stops: long answers (archive bodies) end early instead of holding stop().
+  const std::atomic<bool>& stopping;
 };
 
 }  // namespace zorvex::devserver

@@ -226,7 +226,8 @@ TEST_F(ContractTest, BadInputGets400WithAPolishError) {
     EXPECT_EQ(error_of(res), c.error) << c.body.substr(0, 60);
   }
 
-  // A body without a length is refused before it is read.
+  // A body without a length is refused before it is read. The server closes the connection, so
+  // the client may fail while still sending; either way the server stays up.
   httplib::SSLClient raw("127.0.0.1", server_->port());
   raw.set_ca_cert_path(server_->ca_file().c_str());
   const auto chunked = raw.Post("/api/auth/login", [](std::size_t, httplib::DataSink& sink) {
@@ -234,8 +235,8 @@ TEST_F(ContractTest, BadInputGets400WithAPolishError) {
     sink.done();
     return true;
   }, "application/json");
-  ASSERT_TRUE(chunked);
-  EXPECT_EQ(chunked->status, 400);
+  if (chunked) EXPECT_EQ(chunked->status, 400);
+  EXPECT_EQ(send(Request::get(url({"health"}))).status, 200);
 }
 
 TEST_F(ContractTest, ArchivesDownloadWholeOrFromAnOffset) {
@@ -246,7 +247,8 @@ TEST_F(ContractTest, ArchivesDownloadWholeOrFromAnOffset) {
   const std::string archive = resolved["url"];
 
   std::string expected_md5;
-  for (const Json& record : *send(Request::get(url({"games"}))).json())
+  const Json catalogue = *send(Request::get(url({"games"}))).json();
+  for (const Json& record : catalogue)
     if (record["id"] == "turbo-rajd") expected_md5 = record["md5"];
 
   const Response head = send(Request::head(archive));
@@ -308,6 +310,7 @@ TEST_F(ContractTest, AccountsAndLibrariesSurviveARestart) {
                    reg.json()->at("token"))
                   .status,
               200);
+    http_.close();  // idle kept-alive connections would hold the stop for their time-out
   }
   DevServer second(DemoData::server_options(*folder_ / "second.json"));
   ASSERT_TRUE(second.start().ok);
