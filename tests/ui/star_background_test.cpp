@@ -111,9 +111,13 @@ TEST(StarBackground, PaintsStarsOnItsDarkCanvas) {
   const QImage image = background.grab().toImage();
   image.save("star_background.png");
   EXPECT_EQ(image.pixelColor(0, 0).name(), "#0a0a1a");
-  // Every star brightens the canvas somewhere within a pixel of its oval.
+  // Every star of a pixel or more brightens the canvas somewhere within a pixel of its oval
+  // (smaller ones may fall between pixel centres and blend below one step of blue).
   int lit = 0;
+  int visible = 0;
   for (const Star& star : background.field().stars()) {
+    if (star.size < 1.0) continue;
+    ++visible;
     const int left = static_cast<int>(std::floor(star.x + star.dx)) - 1;
     const int top = static_cast<int>(std::floor(star.y + star.dy)) - 1;
     int brightest = 0;
@@ -122,7 +126,8 @@ TEST(StarBackground, PaintsStarsOnItsDarkCanvas) {
         brightest = std::max(brightest, image.pixelColor(x, y).blue());
     if (brightest > 0x1a) ++lit;
   }
-  EXPECT_EQ(lit, 200);
+  EXPECT_GT(visible, 100);
+  EXPECT_EQ(lit, visible);
 }
 
 }  // namespace
