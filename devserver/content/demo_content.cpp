@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include <functional>
+#include <stdexcept>
 
 namespace zorvex::devserver {
 namespace {
@@ -66,6 +67,9 @@ std::vector<std::string> ensure_screenshots(const DemoGame& game,
 }  // namespace
 
 DemoContent DemoContent::prepare(const Options& options) {
+  if (!std::filesystem::is_regular_file(options.demo_program))
+    throw std::runtime_error("brak programu gry demonstracyjnej " + options.demo_program.string() +
+                             " (zbuduj zorvex-demo-game albo podaj --demo-game)");
   const auto games_dir = options.folder / "games";
   const auto screenshots_dir = options.folder / "screenshots";
   std::filesystem::create_directories(games_dir);

@@ -81,8 +81,6 @@ std::string file_md5(const std::filesystem::path& file) {
 
 ArchiveFacts build_game_archive(const DemoGame& game, const std::filesystem::path& demo_program,
                                 const std::filesystem::path& target) {
-  if (!std::filesystem::is_regular_file(demo_program))
-    throw std::runtime_error("Brak programu gry demonstracyjnej: " + demo_program.string());
   std::filesystem::path partial = target;
   partial += ".part";
 

@@ -81,9 +81,16 @@ ZipWriter::~ZipWriter() {
   if (archive_) zip_discard(archive_);
 }
 
-void ZipWriter::set_attributes(std::int64_t index, std::uint32_t mode, bool store) {
+void ZipWriter::add_entry(std::string_view name, zip_source_t* source, std::uint32_t mode,
+                          bool store) {
+  if (!source) fail(archive_, "source");
+  const zip_int64_t index = zip_file_add(archive_, std::string(name).c_str(), source, ZIP_FL_ENC_UTF_8);
+  if (index < 0) {
+    zip_source_free(source);
+    fail(archive_, "entry");
+  }
   const auto entry = static_cast<zip_uint64_t>(index);
-  if (zip_file_set_external_attributes(archive_, entry, 0, ZIP_OPSYS_UNIX, mode << 16) != 0)
+  if (zip_file_set_external_attributes(archive_, entry, 0, ZIP_OPSYS_UNIX, (S_IFREG | mode) << 16) != 0)
     fail(archive_, "attributes");
   if (zip_set_file_compression(archive_, entry, store ? ZIP_CM_STORE : ZIP_CM_DEFLATE,
                                store ? 0 : DEFLATE_LEVEL) != 0)
@@ -100,27 +107,13 @@ void ZipWriter::add_directory(std::string_view name) {
 
 void ZipWriter::add_text(std::string_view name, std::string data, std::uint32_t mode) {
   const std::string& kept = buffers_.emplace_back(std::move(data));
-  zip_source_t* source = zip_source_buffer(archive_, kept.data(), kept.size(), 0);
-  if (!source) fail(archive_, "buffer");
-  const zip_int64_t index = zip_file_add(archive_, std::string(name).c_str(), source, ZIP_FL_ENC_UTF_8);
-  if (index < 0) {
-    zip_source_free(source);
-    fail(archive_, "entry");
-  }
-  set_attributes(index, S_IFREG | mode, false);
+  add_entry(name, zip_source_buffer(archive_, kept.data(), kept.size(), 0), mode, false);
   content_bytes_ += kept.size();
 }
 
 void ZipWriter::add_file(std::string_view name, const std::filesystem::path& source_file,
                          std::uint32_t mode) {
-  zip_source_t* source = zip_source_file(archive_, source_file.c_str(), 0, -1);
-  if (!source) fail(archive_, source_file.string());
-  const zip_int64_t index = zip_file_add(archive_, std::string(name).c_str(), source, ZIP_FL_ENC_UTF_8);
-  if (index < 0) {
-    zip_source_free(source);
-    fail(archive_, "entry");
-  }
-  set_attributes(index, S_IFREG | mode, false);
+  add_entry(name, zip_source_file(archive_, source_file.c_str(), 0, -1), mode, false);
   content_bytes_ += std::filesystem::file_size(source_file);
 }
 
@@ -130,14 +123,8 @@ void ZipWriter::add_generated(std::string_view name, std::uint64_t size, Fill fi
   state->fill = std::move(fill);
   zip_error_init(&state->error);
   zip_source_t* source = zip_source_function(archive_, &GeneratedSource::callback, state.get());
-  if (!source) fail(archive_, "source");
-  state.release();  // the source frees it
-  const zip_int64_t index = zip_file_add(archive_, std::string(name).c_str(), source, ZIP_FL_ENC_UTF_8);
-  if (index < 0) {
-    zip_source_free(source);
-    fail(archive_, "entry");
-  }
-  set_attributes(index, S_IFREG | 0644u, true);
+  if (source) state.release();  // the source frees it
+  add_entry(name, source, 0644, true);
   content_bytes_ += size;
 }
 

@@ -8,6 +8,7 @@
 #include <string_view>
 
 struct zip;
+struct zip_source;
 
 namespace zorvex::devserver {
 
@@ -28,12 +29,13 @@ class ZipWriter {
   using Fill = std::function<void(std::uint64_t offset, char* out, std::size_t size)>;
   void add_generated(std::string_view name, std::uint64_t size, Fill fill);
 
-  // Writes the archive. Afterwards: the sum of the entries' sizes.
-  void close();
+  void close();  // writes the archive
+  // The sum of the entries' uncompressed sizes: what the archive takes once extracted.
   std::uint64_t content_bytes() const { return content_bytes_; }
 
  private:
-  void set_attributes(std::int64_t index, std::uint32_t mode, bool store);
+  // Adds a file entry reading from `source` (which the archive then owns).
+  void add_entry(std::string_view name, zip_source* source, std::uint32_t mode, bool store);
 
   zip* archive_ = nullptr;
   std::list<std::string> buffers_;  // libzip reads them only at close()

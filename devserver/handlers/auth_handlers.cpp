@@ -87,15 +87,15 @@ void refresh(ServerContext& context, const httplib::Request& req, httplib::Respo
 
 void register_auth_handlers(ServerContext& context) {
   using Handler = void (*)(ServerContext&, const httplib::Request&, httplib::Response&);
-  const auto bind = [&context](Handler handler) {
+  const auto route = [&context](Handler handler) {
     return [&context, handler](const httplib::Request& req, httplib::Response& res) {
       handler(context, req, res);
     };
   };
-  context.routes.Post("/api/auth/login", bind(login));
-  context.routes.Post("/api/auth/register", bind(register_account));
-  context.routes.Get("/api/auth/verify", bind(verify));
-  context.routes.Post("/api/auth/refresh", bind(refresh));
+  context.routes.Post("/api/auth/login", route(login));
+  context.routes.Post("/api/auth/register", route(register_account));
+  context.routes.Get("/api/auth/verify", route(verify));
+  context.routes.Post("/api/auth/refresh", route(refresh));
 }
 
 }  // namespace zorvex::devserver

@@ -103,7 +103,7 @@ void serve(const httplib::Request& req, httplib::Response& res, const std::optio
     res.set_header("Content-Range", "bytes */" + std::to_string(file->size));
     return reply_error(res, 416, "Zakres poza rozmiarem pliku");
   }
-  if (rules.honour_range) res.set_header("Accept-Ranges", "bytes");
+  res.set_header("Accept-Ranges", rules.honour_range ? "bytes" : "none");
   if (ranged) {
     res.status = 206;
     res.set_header("Content-Range", "bytes " + std::to_string(range->first) + "-" +

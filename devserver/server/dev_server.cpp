@@ -35,6 +35,13 @@ std::string default_error_text(int status) {
   }
 }
 
+// Decoded paths may hold any byte; a control character must not start a fake log line.
+std::string printable(std::string text) {
+  for (char& c : text)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+  return text;
+}
+
 const char* grade(int status) {
   if (status >= 500) return "❌";
   if (status >= 400) return "⚠️";
@@ -67,12 +74,12 @@ void install_common_handlers(httplib::Server& server) {
       what = e.what();
     } catch (...) {
     }
-    console::print("❌ Błąd obsługi {} {}: {}", req.method, req.path, what);
+    console::print("❌ Błąd obsługi {} {}: {}", req.method, printable(req.path), what);
     reply_error(res, 500, "Wewnętrzny błąd serwera");
   });
   // One line per request; paths carry no secrets (tokens travel in headers, passwords in bodies).
   server.set_logger([](const httplib::Request& req, const httplib::Response& res) {
-    console::print("{} {} {} {}", grade(res.status), req.method, req.path, res.status);
+    console::print("{} {} {} {}", grade(res.status), req.method, printable(req.path), res.status);
   });
 }
 
