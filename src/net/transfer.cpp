@@ -3,6 +3,8 @@
 #include "core/text.h"
 #include "net/transfer_failure.h"
 
+#include <fmt/format.h>
+
 #include <strings.h>
 
 namespace zorvex::net {
@@ -21,10 +23,6 @@ const std::string& default_user_agent() {
 
 bool breaks_header_line(std::string_view text) {
   return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
-}
-
-long whole_seconds_up(std::chrono::milliseconds duration) {
-  return static_cast<long>((duration.count() + 999) / 1000);
 }
 
 }  // namespace
@@ -55,11 +53,6 @@ void Transfer::set_up(const HeaderMap& headers) {
 
   if (request_.connect_timeout.count() > 0) {
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request_.connect_timeout.count()));
-  }
-  if (request_.read_timeout.count() > 0) {
-    // "Less than one byte a second for N seconds" is libcurl's form of "silent for N seconds".
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, whole_seconds_up(request_.read_timeout));
   }
 
   const bool sends_body = request_.method == Method::Post || request_.method == Method::Put ||
@@ -96,7 +89,9 @@ void Transfer::set_up(const HeaderMap& headers) {
   curl_easy_setopt(h, CURLOPT_HEADERDATA, this);
   curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &Transfer::on_write);
   curl_easy_setopt(h, CURLOPT_WRITEDATA, this);
-  if (request_.keep_going) {
+  // The progress callback also watches for silence: libcurl's own low-speed check averages over
+  // several seconds, so a read time-out would fire seconds late.
+  if (request_.keep_going || request_.read_timeout.count() > 0) {
     curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &Transfer::on_progress);
     curl_easy_setopt(h, CURLOPT_XFERINFODATA, this);
@@ -110,6 +105,8 @@ Response Transfer::run() {
   stopped_by_caller_ = false;
   caller_failure_ = nullptr;
   never_connected_ = false;
+  went_silent_ = false;
+  seen_bytes_ = -1;
   error_buffer_[0] = '\0';
   if (refused_header_) {
     // Names neither the header nor its value: either may carry a secret.
@@ -123,6 +120,12 @@ Response Transfer::run() {
   if (code == CURLE_OK && !head_delivered_) guarded([this] { return deliver_head(); });
   if (caller_failure_) std::rethrow_exception(caller_failure_);
 
+  if (went_silent_) {
+    response_.transport = FailureKind::ReadTimeout;
+    response_.error = fmt::format("Operation timed out: no data for {} ms",
+                                  request_.read_timeout.count());
+    return std::move(response_);
+  }
   if (stopped_by_caller_) {
     response_.transport = FailureKind::Aborted;
   } else if (code != CURLE_OK) {
@@ -197,9 +200,25 @@ size_t Transfer::on_write(char* data, size_t size, size_t count, void* self) {
   return go_on ? length : 0;
 }
 
-int Transfer::on_progress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+int Transfer::on_progress(void* self, curl_off_t, curl_off_t received, curl_off_t, curl_off_t sent) {
   auto& transfer = *static_cast<Transfer*>(self);
+  if (transfer.silent_too_long(received + sent)) return 1;
+  if (!transfer.request_.keep_going) return 0;
   return transfer.guarded([&] { return transfer.request_.keep_going(); }) ? 0 : 1;
+}
+
+bool Transfer::silent_too_long(curl_off_t bytes_so_far) {
+  if (request_.read_timeout.count() <= 0) return false;
+  const auto now = std::chrono::steady_clock::now();
+  // Until the connection is up the connect time-out rules; after that any byte either way
+  // restarts the count.
+  if (bytes_so_far != seen_bytes_ || !connection_was_up()) {
+    seen_bytes_ = bytes_so_far;
+    last_activity_ = now;
+    return false;
+  }
+  went_silent_ = now - last_activity_ >= request_.read_timeout;
+  return went_silent_;
 }
 
 }  // namespace zorvex::net

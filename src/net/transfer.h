@@ -4,6 +4,7 @@
 
 #include <curl/curl.h>
 
+#include <chrono>
 #include <exception>
 #include <string>
 
@@ -37,6 +38,8 @@ class Transfer {
   bool guarded(Callback&& callback);
   bool deliver_head();
   bool connection_was_up() const;
+  // True once the connection has carried no byte for the read time-out.
+  bool silent_too_long(curl_off_t bytes_so_far);
 
   CURL* handle_;
   const Request& request_;
@@ -51,6 +54,9 @@ class Transfer {
   bool stopped_by_caller_ = false;
   std::exception_ptr caller_failure_;
   bool never_connected_ = false;
+  bool went_silent_ = false;
+  curl_off_t seen_bytes_ = -1;
+  std::chrono::steady_clock::time_point last_activity_;
 };
 
 }  // namespace zorvex::net
