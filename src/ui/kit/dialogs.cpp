@@ -63,8 +63,8 @@ DialogRunner set_dialog_runner(DialogRunner runner) {
   return std::exchange(installed_runner(), std::move(runner));
 }
 
-void show_error(QWidget* parent, const QString& text) {
-  run(DialogKind::error, parent, "Błąd", text);
+void show_error(QWidget* parent, const QString& text, const QString& title) {
+  run(DialogKind::error, parent, title, text);
 }
 
 void show_info(QWidget* parent, const QString& text) {
