@@ -1,74 +1,35 @@
 #include "app/views/card_shelf.h"
 
 #include "ui/games/card_batch_builder.h"
-#include "ui/kit/style.h"
-#include "ui/kit/theme.h"
 
 #include <QGridLayout>
-#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace zorvex {
-namespace {
-
-QString scroll_bar_style() {
-  ui::StyleSheet sheet(QScrollBar::staticMetaObject);
-  sheet.rule(":vertical")
-      .set("background", "transparent")
-      .set_px("width", CardShelf::BAR_WIDTH)
-      .set_px("margin", 0)
-      .rule("::handle:vertical")
-      .set("background", ui::COLORS["text_muted"])
-      .set_px("border-radius", CardShelf::BAR_WIDTH / 2)
-      .set_px("min-height", 30)
-      .rule("::handle:vertical:hover")
-      .set("background", ui::COLORS["accent"])
-      .rule("::add-line:vertical")
-      .set_px("height", 0)
-      .rule("::sub-line:vertical")
-      .set_px("height", 0)
-      .rule("::add-page:vertical")
-      .set("background", "none")
-      .rule("::sub-page:vertical")
-      .set("background", "none");
-  return sheet.text();
-}
-
-}  // namespace
 
 CardShelf::CardShelf(QWidget* parent, Arrangement arrangement)
-    : QScrollArea(parent), arrangement_(arrangement) {
-  setFrameShape(QFrame::NoFrame);
-  setWidgetResizable(true);
-  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  setAutoFillBackground(false);
-  viewport()->setAutoFillBackground(false);
-  verticalScrollBar()->setStyleSheet(scroll_bar_style());
+    : ui::ScrollColumn(parent), arrangement_(arrangement) {
   replace_content();
 }
 
 QWidget* CardShelf::replace_content() {
-  // The old host goes with its cards and its builder; takeWidget leaves its deletion to us.
-  if (QWidget* old = takeWidget()) {
-    old->hide();
-    old->deleteLater();
-  }
+  // The old host goes with its cards and its builder.
+  clear();
   grid_ = nullptr;
   message_ = nullptr;
   builder_ = nullptr;
-  auto* host = new QWidget;
-  host->setAutoFillBackground(false);
-  setWidget(host);
+  auto* host = new QWidget(content());
+  column()->addWidget(host);
   return host;
 }
 
 void CardShelf::show_message(const QString& text, ui::LabelStyle style) {
   QWidget* host = replace_content();
-  auto* column = new QVBoxLayout(host);
-  column->setContentsMargins(MESSAGE_MARGIN, MESSAGE_MARGIN, MESSAGE_MARGIN, MESSAGE_MARGIN);
-  column->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
+  auto* lines = new QVBoxLayout(host);
+  lines->setContentsMargins(MESSAGE_MARGIN, MESSAGE_MARGIN, MESSAGE_MARGIN, MESSAGE_MARGIN);
+  lines->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
   message_ = new ui::ThemedLabel(host, text, std::move(style));
-  column->addWidget(message_);
+  lines->addWidget(message_);
 }
 
 void CardShelf::show_cards(std::size_t count, MakeCard make_card) {

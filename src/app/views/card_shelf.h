@@ -1,10 +1,8 @@
 #pragma once
 
+#include "ui/kit/scroll_column.h"
 #include "ui/kit/themed_label.h"
 #include "ui/kit/view_guard.h"
-
-#include <QPointer>
-#include <QScrollArea>
 
 #include <cstddef>
 #include <functional>
@@ -21,14 +19,10 @@ class CardBatchBuilder;
 // The scrolling area of a game view: one message, or game cards in a grid of equal columns,
 // built a batch per turn of the event loop so that a thousand never freeze the window. Showing
 // something new drops the old cards and whatever batch was still to come.
-//
-// Only the scroll bar is styled: a style sheet on the area would put every card under Qt's
-// style-sheet style, which makes a thousand cards much slower and heavier.
-class CardShelf : public QScrollArea {
+class CardShelf : public ui::ScrollColumn {
   Q_OBJECT
 
  public:
-  static constexpr int BAR_WIDTH = 10;
   static constexpr int MESSAGE_MARGIN = 50;
 
   struct Arrangement {
