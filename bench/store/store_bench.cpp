@@ -1,17 +1,29 @@
-// The store grid with a thousand games: how soon the first row of cards is painted, how long
-// until all are built, the longest stretch the UI thread spends without returning to its event
-// loop, and the memory each card takes.
+// The store view with a thousand games, as the launcher shows it: how soon the first row of
+// cards is painted, how long until all are built, the longest stretch the UI thread spends
+// without returning to its event loop (building, laying out, painting, dropping the old cards),
+// and the memory each card takes. The second run is a refresh, as a search or a category
+// choice makes it: the old cards go while the new ones are built.
 //   store_bench [games]      (default 1000; run offscreen or under Xvfb, release build)
+#include "app/layout/content_area.h"
+#include "app/navigation/main_window_services.h"
+#include "app/views/card_shelf.h"
+#include "app/views/game_actions.h"
+#include "app/views/game_library.h"
+#include "app/views/store_view.h"
 #include "client/game_record.h"
+#include "client/shared_state.h"
+#include "storage/database.h"
 #include "ui/games/card_batch_builder.h"
 #include "ui/games/game_card.h"
 #include "ui/kit/dark_appearance.h"
-#include "ui/kit/scroll_column.h"
+#include "ui/kit/qt_dispatcher_installation.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QGridLayout>
+#include <QPointer>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <fmt/format.h>
 
@@ -19,19 +31,17 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <vector>
 
 namespace {
 
-using zorvex::GamePtr;
-using zorvex::GameRecord;
-using zorvex::ui::CardBatchBuilder;
-using zorvex::ui::GameCard;
+using namespace zorvex;
 
 constexpr double GOAL_STRETCH_MS = 50.0;
-constexpr int COLUMNS = 3;
 
 double rss_mib() {
   std::ifstream statm("/proc/self/statm");
@@ -40,12 +50,12 @@ double rss_mib() {
   return pages_resident * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
-std::vector<GamePtr> catalogue(int count) {
+CataloguePtr catalogue(int count) {
   static const char* const ICONS[] = {"🎮", "🚀", "🌲", "🏎️", "♟️", "🐺", "⚔️", "🧩"};
   static const int PEGI[] = {3, 7, 12, 16, 18};
-  std::vector<GamePtr> games;
+  auto games = std::make_shared<Catalogue>();
   for (int i = 0; i < count; ++i)
-    games.push_back(std::make_shared<const GameRecord>(GameRecord::normalised({
+    games->put(std::make_shared<const GameRecord>(GameRecord::normalised({
         {"id", fmt::format("bench-{}", i)},
         {"name", fmt::format("Gra numer {}", i)},
         {"developer", fmt::format("Studio {}", i % 37)},
@@ -56,100 +66,186 @@ std::vector<GamePtr> catalogue(int count) {
   return games;
 }
 
-// Paints seen on the first row's cards.
+// Nobody is signed in, so the store asks no library; the rest of the window is a plain area.
+class BenchServices : public MainWindowServices {
+ public:
+  explicit BenchServices(const std::filesystem::path& db_path) : db_(db_path) {
+    auto* column = new QVBoxLayout(&window);
+    column->setContentsMargins(0, 0, 0, 0);
+    content_ = new ContentArea(&window);
+    column->addWidget(content_);
+  }
+  Database& db() override { return db_; }
+  GameManager* game_manager() override { return nullptr; }
+  std::shared_ptr<GameLibrary> game_library() override { return nullptr; }
+  CataloguePtr fetch_games(bool) override { return games_data(); }
+  UpdateCheck update_check() override { return {}; }
+  void manual_check_updates() override {}
+  QWidget* dialog_parent() override { return &window; }
+  ContentArea* content() override { return content_; }
+  void set_header_title(const QString&) override {}
+  QString search_text() const override { return {}; }
+  void set_status(const QString&, std::string_view) override {}
+  void show_toast(const QString&, const std::string&, const QString&, std::function<void()>,
+                  std::optional<int>) override {}
+  void nav(std::string_view) override {}
+
+  QWidget window;
+
+ private:
+  Database db_;
+  ContentArea* content_;
+};
+
+// Paints of the first row's cards, leaving out those of the grid being replaced.
 class PaintWatch : public QObject {
  public:
-  int painted = 0;
+  PaintWatch(std::set<std::string> ids, const QLayout* old_grid)
+      : ids_(std::move(ids)), old_grid_(old_grid) {}
+  std::set<std::string> painted;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Paint) {
-      ++painted;
-      watched->removeEventFilter(this);
-    }
+    if (event->type() == QEvent::Paint)
+      if (auto* card = qobject_cast<ui::GameCard*>(watched))
+        if (card->parentWidget()->layout() != old_grid_ && ids_.contains(card->game()->id()))
+          painted.insert(card->game()->id());
     return QObject::eventFilter(watched, event);
   }
+
+ private:
+  std::set<std::string> ids_;
+  const QLayout* old_grid_;
 };
+
+struct Figures {
+  double first_row_ms = -1;
+  double all_built_ms = -1;
+  double longest_stretch_ms = 0;
+};
+
+// Runs `start`, then the event loop until `finished(now)` holds, and answers the longest time the
+// UI thread spent between two turns of its loop. A zero-interval timer runs once per turn: the
+// gap between two of its runs is the time spent elsewhere (building, laying out, painting,
+// deleting).
+double longest_stretch(const std::function<void()>& start,
+                       const std::function<bool(double now_ms)>& finished) {
+  QElapsedTimer clock;
+  double last_tick_ms = 0, longest_ms = 0;
+  QTimer heartbeat;
+  heartbeat.setInterval(0);
+  QObject::connect(&heartbeat, &QTimer::timeout, [&] {
+    const double now = clock.nsecsElapsed() / 1e6;
+    longest_ms = std::max(longest_ms, now - last_tick_ms);
+    last_tick_ms = now;
+    if (finished(now)) {
+      heartbeat.stop();
+      QCoreApplication::exit(0);  // quit() would close the window too
+    }
+  });
+  clock.start();
+  heartbeat.start();
+  start();
+  QApplication::exec();
+  return longest_ms;
+}
+
+// From `start` on, until the grid holds every card and its first row has been painted.
+Figures measure(QApplication& app, StoreView& store, int count, const std::function<void()>& start) {
+  std::set<std::string> first_row;
+  for (int i = 0; i < std::min(StoreView::COLUMNS, count); ++i)
+    first_row.insert(fmt::format("bench-{}", i));
+  const QGridLayout* old_grid = store.store_container() ? store.store_container()->grid() : nullptr;
+  PaintWatch watch(first_row, old_grid);
+  app.installEventFilter(&watch);
+
+  Figures figures;
+  figures.longest_stretch_ms = longest_stretch(start, [&](double now) {
+    if (figures.first_row_ms < 0 && watch.painted.size() == first_row.size())
+      figures.first_row_ms = now;
+    CardShelf* shelf = store.store_container();
+    if (figures.all_built_ms < 0 && shelf && shelf->grid() && shelf->grid() != old_grid &&
+        !shelf->building() && shelf->grid()->count() == count)
+      figures.all_built_ms = now;
+    return figures.all_built_ms >= 0 && figures.first_row_ms >= 0;
+  });
+  app.removeEventFilter(&watch);
+  return figures;
+}
+
+void print(const char* what, const Figures& figures) {
+  std::printf("%s\n", what);
+  std::printf("  first row painted:    %8.1f ms\n", figures.first_row_ms);
+  std::printf("  all cards built:      %8.1f ms\n", figures.all_built_ms);
+  std::printf("  longest UI stretch:   %8.1f ms (goal under %.0f ms: %s)\n",
+              figures.longest_stretch_ms, GOAL_STRETCH_MS,
+              figures.longest_stretch_ms < GOAL_STRETCH_MS ? "met" : "NOT met");
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  zorvex::ui::apply_dark_appearance(app);
+  ui::apply_dark_appearance(app);
+  const auto dispatcher = ui::install_qt_dispatcher();
   const int count = argc > 1 ? std::atoi(argv[1]) : 1000;
-  const std::vector<GamePtr> games = catalogue(count);
+  publish_games_data(catalogue(count));
 
-  QWidget window;
-  window.resize(1400, 900);
-  auto* store = new zorvex::ui::ScrollColumn(&window);
-  store->setGeometry(window.rect());
-  auto* grid_host = new QWidget;
-  auto* grid = new QGridLayout(grid_host);
-  grid->setSpacing(10);
-  grid->setSizeConstraint(QLayout::SetMinimumSize);
-  for (int c = 0; c < COLUMNS; ++c) grid->setColumnStretch(c, 1);
-  store->column()->addWidget(grid_host);
-  window.show();
-  // The launcher has drawn its sidebar and header, emoji included, before the store opens: the
-  // fonts are loaded by then. One card shown and dropped stands for that.
-  QElapsedTimer cold;
-  cold.start();
+  const std::filesystem::path db_path =
+      std::filesystem::temp_directory_path() / fmt::format("store_bench_{}.db", getpid());
+  int result = 0;
   {
-    GameCard warm_up(&window, catalogue(1).front());
-    warm_up.show();
-    QApplication::processEvents();
-  }
-  const double cold_card_ms = cold.nsecsElapsed() / 1e6;
-  QApplication::processEvents();
-
-  const double rss_before = rss_mib();
-  PaintWatch first_row;
-  QElapsedTimer clock;
-  double first_row_ms = -1, all_built_ms = -1, longest_stretch_ms = 0, last_tick_ms = 0;
-
-  // A zero-interval timer runs once per turn of the event loop: the gap between two of its runs
-  // is the time the UI thread spent elsewhere (building, laying out, painting).
-  QTimer heartbeat;
-  heartbeat.setInterval(0);
-  QObject::connect(&heartbeat, &QTimer::timeout, [&] {
-    const double now = clock.nsecsElapsed() / 1e6;
-    longest_stretch_ms = std::max(longest_stretch_ms, now - last_tick_ms);
-    last_tick_ms = now;
-    if (first_row_ms < 0 && first_row.painted >= std::min(COLUMNS, count)) first_row_ms = now;
-    if (all_built_ms >= 0 && first_row_ms >= 0) {
-      heartbeat.stop();
-      app.quit();
+    BenchServices services(db_path);
+    services.window.resize(1400, 900);
+    services.window.show();
+    GameActions actions(services, {});
+    StoreView store(actions);
+    // The launcher has drawn its sidebar and header, emoji included, before the store opens:
+    // the fonts are loaded by then. One card shown and dropped stands for that.
+    QElapsedTimer cold;
+    cold.start();
+    {
+      ui::GameCard warm_up(&services.window, games_data()->games().front());
+      warm_up.show();
+      QApplication::processEvents();
     }
-  });
+    const double cold_card_ms = cold.nsecsElapsed() / 1e6;
+    QApplication::processEvents();
 
-  CardBatchBuilder builder(grid);
-  clock.start();
-  heartbeat.start();
-  builder.start(
-      games.size(),
-      [&](std::size_t i) {
-        auto* card = new GameCard(grid_host, games[i], {},
-                                  {.on_click = [](const GamePtr&) {},
-                                   .on_menu = [](const GamePtr&, bool, const std::string&) {}});
-        if (i < COLUMNS) card->installEventFilter(&first_row);
-        grid->addWidget(card, static_cast<int>(i) / COLUMNS, static_cast<int>(i) % COLUMNS);
-        return card;
-      },
-      [&] { all_built_ms = clock.nsecsElapsed() / 1e6; });
-  app.exec();
+    const double rss_before = rss_mib();
+    const Figures opened = measure(app, store, count, [&] { store.build(services); });
+    QApplication::processEvents();
+    const double rss_after = rss_mib();
+    const Figures refreshed = measure(app, store, count, [&] { store.refresh_store(); });
+    // Switching to another view: the store's cards go.
+    QGridLayout* grid = store.store_container()->grid();
+    const QPointer<QWidget> last_card = grid->itemAt(grid->count() - 1)->widget();
+    double left_ms = -1;
+    const double leaving_stretch_ms = longest_stretch(
+        [&] { services.content()->clear(); },
+        [&](double now) {
+          if (!last_card.isNull()) return false;
+          left_ms = now;
+          return true;
+        });
 
-  // Let the last layout and paint settle before reading the memory.
-  QApplication::processEvents();
-  const double rss_after = rss_mib();
-
-  std::printf("store of %d games, %d cards per turn\n", count, CardBatchBuilder::CARDS_PER_TURN);
-  std::printf("first card of the process: %6.1f ms (fonts loaded, not timed below)\n",
-              cold_card_ms);
-  std::printf("first row painted:      %8.1f ms\n", first_row_ms);
-  std::printf("all cards built:        %8.1f ms\n", all_built_ms);
-  std::printf("longest UI stretch:     %8.1f ms (goal under %.0f ms: %s)\n", longest_stretch_ms,
-              GOAL_STRETCH_MS, longest_stretch_ms < GOAL_STRETCH_MS ? "met" : "NOT met");
-  std::printf("memory per card:        %8.1f KiB (RSS %.1f -> %.1f MiB)\n",
-              (rss_after - rss_before) * 1024.0 / count, rss_before, rss_after);
-  return longest_stretch_ms < GOAL_STRETCH_MS ? 0 : 1;
+    std::printf("store of %d games, %d cards per turn\n", count,
+                ui::CardBatchBuilder::CARDS_PER_TURN);
+    std::printf("first card of the process: %6.1f ms (fonts loaded, not timed below)\n",
+                cold_card_ms);
+    print("opening the store:", opened);
+    print("refreshing it (the old cards go):", refreshed);
+    std::printf("leaving the store:\n  every card gone:      %8.1f ms\n", left_ms);
+    std::printf("  longest UI stretch:   %8.1f ms (goal under %.0f ms: %s)\n", leaving_stretch_ms,
+                GOAL_STRETCH_MS, leaving_stretch_ms < GOAL_STRETCH_MS ? "met" : "NOT met");
+    std::printf("memory per card:        %8.1f KiB (RSS %.1f -> %.1f MiB)\n",
+                (rss_after - rss_before) * 1024.0 / count, rss_before, rss_after);
+    const double longest = std::max(
+        {opened.longest_stretch_ms, refreshed.longest_stretch_ms, leaving_stretch_ms});
+    result = longest < GOAL_STRETCH_MS ? 0 : 1;
+  }
+  std::filesystem::remove(db_path);
+  for (const char* suffix : {"-wal", "-shm"})
+    std::filesystem::remove(db_path.string() + suffix);
+  return result;
 }

@@ -5,6 +5,7 @@
 #include "views_fixture.h"
 
 #include <QGridLayout>
+#include <QScrollBar>
 #include <QTest>
 
 namespace zorvex::testing {
@@ -39,6 +40,21 @@ TEST_F(StoreViewTest, SevenGamesFillTwoRowsOfThreeEqualColumnsAndStartTheThird) 
   for (int column = 0; column < 3; ++column) EXPECT_EQ(grid.columnStretch(column), 1);
   EXPECT_EQ(shown[0]->width(), shown[2]->width());
   EXPECT_EQ(shown[6]->x(), shown[0]->x());
+}
+
+TEST_F(StoreViewTest, OnlyCardsNearTheViewportAreShownAndScrollingBringsTheRest) {
+  publish_numbered_games(30);  // ten rows, far taller than the area
+  show(*store);
+  finish_refresh();
+  const std::vector<ui::GameCard*> shown = cards(shelf());
+  ASSERT_EQ(shown.size(), 30u);
+  EXPECT_TRUE(shown.front()->isVisible());
+  EXPECT_FALSE(shown.back()->isVisible());
+  EXPECT_EQ(shown.back()->geometry().top(), 9 * (shown.front()->height() + 10));  // its place kept
+
+  shelf().verticalScrollBar()->setValue(shelf().verticalScrollBar()->maximum());
+  EXPECT_TRUE(shown.back()->isVisible());
+  EXPECT_FALSE(shown.front()->isVisible());
 }
 
 TEST_F(StoreViewTest, OwnedGamesAreLeftOutAndALibraryOfEveryGameSaysSo) {

@@ -17,8 +17,11 @@ class CardBatchBuilder;
 }
 
 // The scrolling area of a game view: one message, or game cards in a grid of equal columns,
-// built a batch per turn of the event loop so that a thousand never freeze the window. Showing
-// something new drops the old cards and whatever batch was still to come.
+// built a batch per turn of the event loop so that a thousand never freeze the window. Only the
+// cards in and near the viewport are shown: the others keep their place hidden, so hiding or
+// moving the area touches a few cards, not all. Showing something new hides the old cards at
+// once, stops the batches still to come, and deletes the old cards a batch per turn too; so
+// does the area's own end.
 class CardShelf : public ui::ScrollColumn {
   Q_OBJECT
 
@@ -33,6 +36,7 @@ class CardShelf : public ui::ScrollColumn {
   using MakeCard = std::function<QWidget*(QWidget* host, std::size_t index)>;
 
   CardShelf(QWidget* parent, Arrangement arrangement);
+  ~CardShelf() override;
 
   // Answers posted for this area carry it, so they are dropped once the area has gone.
   std::weak_ptr<const void> guard() const { return guard_.guard(); }
@@ -46,13 +50,20 @@ class CardShelf : public ui::ScrollColumn {
   ui::ThemedLabel* message() const { return message_; }
   bool building() const;
 
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
  private:
   QWidget* replace_content();
+  void schedule_range_update();
+  void show_visible_range();
 
   Arrangement arrangement_;
+  QWidget* host_ = nullptr;  // what is shown; the ones before it are on their way out
   QGridLayout* grid_ = nullptr;
   ui::ThemedLabel* message_ = nullptr;
   ui::CardBatchBuilder* builder_ = nullptr;
+  bool range_update_pending_ = false;
   ui::ViewGuard guard_;
 };
 

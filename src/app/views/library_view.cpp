@@ -60,11 +60,9 @@ void LibraryView::build(MainWindowServices& services) {
   bar_row->addStretch(1);
   auto* refresh_button = new ui::ThemedButton(
       bar, "🔄 Odświerz bibliotekę",
-      {.text_color = "black",
-       .width = REFRESH_BUTTON_WIDTH,
-       .height = REFRESH_BUTTON_HEIGHT,
-       .font_size = 11,
-       .bold = true});
+      {.text_color = "black", .height = REFRESH_BUTTON_HEIGHT, .font_size = 12, .bold = true});
+  // At least its designed width, and as wide as its text needs.
+  refresh_button->setMinimumWidth(REFRESH_BUTTON_WIDTH);
   QObject::connect(refresh_button, &QPushButton::clicked, refresh_button,
                    [this] { services_->manual_check_updates(); });
   bar_row->addWidget(refresh_button);

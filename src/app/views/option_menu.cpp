@@ -3,7 +3,14 @@
 #include "ui/kit/style.h"
 #include "ui/kit/theme.h"
 
+#include <QPainter>
+
 namespace zorvex {
+namespace {
+
+constexpr int ARROW_WIDTH = 24;
+
+}  // namespace
 
 OptionMenu::OptionMenu(QWidget* parent, const QStringList& choices,
                        std::function<void(const QString& choice)> on_change)
@@ -20,6 +27,7 @@ OptionMenu::OptionMenu(QWidget* parent, const QStringList& choices,
       .set("background-color", ui::COLORS["accent_hover"])
       .rule("::drop-down")
       .set("border", "none")
+      .set_px("width", ARROW_WIDTH)
       .nested_rule("QAbstractItemView")
       .set("background-color", ui::COLORS["card"])
       .set("color", ui::COLORS["text"])
@@ -32,6 +40,15 @@ OptionMenu::OptionMenu(QWidget* parent, const QStringList& choices,
           [on_change = std::move(on_change)](const QString& choice) {
             if (on_change) on_change(choice);
           });
+}
+
+void OptionMenu::paintEvent(QPaintEvent* event) {
+  QComboBox::paintEvent(event);
+  // The style sheet leaves the drop-down without an arrow; the menu draws its own.
+  QPainter painter(this);
+  painter.setPen(Qt::black);
+  painter.drawText(QRect(width() - ARROW_WIDTH, 0, ARROW_WIDTH, height()), Qt::AlignCenter,
+                   QStringLiteral("▼"));
 }
 
 }  // namespace zorvex

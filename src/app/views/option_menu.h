@@ -17,6 +17,9 @@ class OptionMenu : public QComboBox {
 
   OptionMenu(QWidget* parent, const QStringList& choices,
              std::function<void(const QString& choice)> on_change);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
 };
 
 }  // namespace zorvex
