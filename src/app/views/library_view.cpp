@@ -7,8 +7,8 @@
 #include "app/views/game_library.h"
 #include "app/views/segmented_buttons.h"
 #include "client/shared_state.h"
+#include "app/views/background_refresh.h"
 #include "core/console.h"
-#include "core/dispatcher.h"
 #include "ui/games/game_card.h"
 #include "ui/kit/style.h"
 #include "ui/kit/themed_button.h"
@@ -80,27 +80,19 @@ LibraryFilter LibraryView::chosen_filter() const {
 
 void LibraryView::refresh_library() {
   if (!lib_container_ || services_ == nullptr) return;
-  // What the refresh works from is taken now; the worker touches no widget.
-  tasks_.spawn([this, filter = chosen_filter(), library = services_->game_library(),
-                db = &services_->db(), check = services_->update_check(),
-                area = lib_container_.data(), area_guard = lib_container_->guard(),
-                view_guard = guard_.guard()] {
-    try {
-      std::vector<LibraryItem> items;
-      if (library)
-        items = library_items(library->get_server_library(), filter,
-                              {.library = *library,
-                               .db = *db,
-                               .catalogue = games_data(),
-                               .check_game_updates = check});
-      if (area_guard.expired()) return;
-      ui::post(view_guard, [this, area, area_guard, items = std::move(items)] {
-        if (!area_guard.expired()) show_items(*area, items);
-      });
-    } catch (const std::exception& e) {
-      console::print("Błąd: {}", e.what());
-    }
-  });
+  // What the refresh works from is taken now, on the UI thread.
+  refresh_in_background(
+      tasks_, guard_, *lib_container_,
+      [filter = chosen_filter(), library = services_->game_library(), db = &services_->db(),
+       check = services_->update_check()] {
+        if (!library) return std::vector<LibraryItem>();
+        return library_items(library->get_server_library(), filter,
+                             {.library = *library,
+                              .db = *db,
+                              .catalogue = games_data(),
+                              .check_game_updates = check});
+      },
+      [this](CardShelf& area, const std::vector<LibraryItem>& items) { show_items(area, items); });
 }
 
 void LibraryView::show_items(CardShelf& area, const std::vector<LibraryItem>& items) {

@@ -8,8 +8,8 @@
 #include "app/views/option_menu.h"
 #include "app/views/store_selection.h"
 #include "client/shared_state.h"
+#include "app/views/background_refresh.h"
 #include "core/console.h"
-#include "core/dispatcher.h"
 #include "ui/games/game_card.h"
 #include "ui/kit/themed_frame.h"
 
@@ -62,22 +62,15 @@ void StoreView::build(MainWindowServices& services) {
 
 void StoreView::refresh_store() {
   if (!store_container_ || services_ == nullptr) return;
-  // What the refresh works from is taken now; the worker touches no widget.
-  std::string search = services_->search_text().toStdString();
-  std::shared_ptr<GameLibrary> library = current_user() ? services_->game_library() : nullptr;
-  tasks_.spawn([this, search = std::move(search), library = std::move(library),
-                area = store_container_.data(), area_guard = store_container_->guard(),
-                view_guard = guard_.guard()] {
-    try {
-      const GameIds owned = library ? owned_game_ids(library->get_server_library()) : GameIds();
-      std::vector<GamePtr> games = store_games(all_games(), owned, search);
-      ui::post(view_guard, [this, area, area_guard, games = std::move(games)] {
-        if (!area_guard.expired()) show_games(*area, games);
-      });
-    } catch (const std::exception& e) {
-      console::print("Błąd: {}", e.what());
-    }
-  });
+  // What the refresh works from is taken now, on the UI thread.
+  refresh_in_background(
+      tasks_, guard_, *store_container_,
+      [search = services_->search_text().toStdString(),
+       library = current_user() ? services_->game_library() : nullptr] {
+        const GameIds owned = library ? owned_game_ids(library->get_server_library()) : GameIds();
+        return store_games(all_games(), owned, search);
+      },
+      [this](CardShelf& area, const std::vector<GamePtr>& games) { show_games(area, games); });
 }
 
 void StoreView::show_games(CardShelf& area, const std::vector<GamePtr>& games) {
