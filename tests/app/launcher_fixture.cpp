@@ -10,9 +10,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-#include <chrono>
 #include <stdexcept>
-#include <thread>
 
 namespace zorvex::testing {
 
@@ -101,10 +99,7 @@ std::unique_ptr<ZorvexLauncher> LauncherTest::signed_in_launcher() {
 }
 
 void LauncherTest::wait_for_posts(std::size_t count) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (dispatcher->pending() < count && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::yield();
-  ASSERT_GE(dispatcher->pending(), count);
+  ASSERT_TRUE(dispatcher->wait_for_pending(count));
 }
 
 void LauncherTest::settle() {

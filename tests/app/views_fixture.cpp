@@ -101,10 +101,7 @@ bool ViewsTest::run_until(const std::function<bool()>& done) {
 }
 
 void ViewsTest::wait_for_posts(std::size_t count) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (dispatcher->pending() < count && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::yield();
-  ASSERT_GE(dispatcher->pending(), count);
+  ASSERT_TRUE(dispatcher->wait_for_pending(count));
 }
 
 void ViewsTest::finish_batches(CardShelf& shelf) {

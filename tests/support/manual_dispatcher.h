@@ -4,7 +4,9 @@
 
 #include <functional>
 #include <algorithm>
+#include <chrono>
 #include <mutex>
+#include <thread>
 #include <optional>
 #include <vector>
 
@@ -47,6 +49,17 @@ class ManualDispatcher final : public ui::Dispatcher {
   size_t pending() {
     std::lock_guard lock(mutex_);
     return pending_.size();
+  }
+
+  // Waits until workers have posted `count` functions in all (threads finishing, no interval);
+  // false when they have not within ten seconds.
+  bool wait_for_pending(size_t count) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (pending() < count) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::yield();
+    }
+    return true;
   }
 
  private:
