@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace zorvex {
+
+// Writes a download into its archive file in whole blocks: pieces from the network gather in one
+// buffer of `block_size` bytes, so the disk sees few large writes and the archive is never held
+// whole in memory. After a block reaches the file, `on_block` hears the file's new size.
+class ArchiveFileWriter {
+ public:
+  ArchiveFileWriter(std::size_t block_size, std::function<void(std::int64_t file_size)> on_block);
+  ~ArchiveFileWriter();
+  ArchiveFileWriter(const ArchiveFileWriter&) = delete;
+  ArchiveFileWriter& operator=(const ArchiveFileWriter&) = delete;
+
+  // Opens `path` to append at its end, or emptied. False (error() tells why) when it cannot.
+  bool open(const std::filesystem::path& path, bool append);
+  // False once a write has failed; what was written before stays in the file.
+  bool add(std::string_view piece);
+  // Writes what the buffer holds.
+  bool flush();
+  bool is_open() const { return fd_ >= 0; }
+
+  std::int64_t file_size() const { return file_size_; }
+  const std::string& error() const { return error_; }
+
+ private:
+  bool write_buffer();
+
+  std::size_t block_size_;
+  std::function<void(std::int64_t)> on_block_;
+  std::unique_ptr<char[]> buffer_;
+  std::size_t buffered_ = 0;
+  int fd_ = -1;
+  std::filesystem::path path_;
+  std::int64_t file_size_ = 0;
+  std::string error_;
+};
+
+}  // namespace zorvex
