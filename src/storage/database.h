@@ -1,42 +1,22 @@
 #pragma once
 
+#include "core/clock.h"
 #include "storage/connection_pool.h"
+#include "storage/database_error.h"
+#include "storage/db_row.h"
 
 #include <nlohmann/json.hpp>
 
+#include <array>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 namespace zorvex {
-
-// An SQLite failure that reached the caller (after the retry rule for a locked database).
-class DatabaseError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
-using DbValue = std::variant<std::nullptr_t, std::int64_t, double, std::string>;
-
-// One result row; columns are read by name.
-class DbRow {
- public:
-  DbRow(std::shared_ptr<const std::vector<std::string>> columns, std::vector<DbValue> values);
-  const DbValue& operator[](std::string_view column) const;  // throws DatabaseError if absent
-  bool is_null(std::string_view column) const;
-  std::string text(std::string_view column) const;    // NULL as "", numbers as their text
-  std::int64_t integer(std::string_view column) const;  // NULL as 0
-  const std::vector<DbValue>& values() const { return values_; }
-
- private:
-  std::shared_ptr<const std::vector<std::string>> columns_;
-  std::vector<DbValue> values_;
-};
 
 struct ExecuteResult {
   std::vector<DbRow> rows;  // all rows when fetched
@@ -66,7 +46,14 @@ struct NotificationRow {
 // thread holds one connection however many Database objects exist. Failures throw DatabaseError.
 class Database {
  public:
+  static constexpr int MAX_ATTEMPTS = 3;
+  // The pause after each failed attempt but the last.
+  static constexpr std::array<std::chrono::milliseconds, MAX_ATTEMPTS - 1> RETRY_PAUSES{
+      std::chrono::milliseconds(100), std::chrono::milliseconds(200)};
+
   explicit Database(const std::filesystem::path& db_path);
+  // The clock times the retry pauses and the time stamps written.
+  Database(const std::filesystem::path& db_path, Clock& clock);
 
   // Runs one statement on this thread's connection. A "locked" failure is retried after 0.1 s
   // and 0.2 s; the third, and any other failure, throws.
@@ -118,7 +105,15 @@ class Database {
   const std::filesystem::path& path() const { return pool_.path(); }
 
  private:
+  std::string _now() const;
+  // The column of the first row, or default_value when there is no row.
+  std::string _value_or(std::string_view query, const std::vector<DbValue>& params,
+                        std::string_view column, std::string_view default_value);
+  bool _exists(std::string_view query, const std::vector<DbValue>& params);
+  void _commit_if_pending();
+
   ConnectionPool& pool_;
+  Clock& clock_;
 };
 
 }  // namespace zorvex

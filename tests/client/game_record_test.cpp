@@ -1,0 +1,70 @@
+#include "client/game_record.h"
+
+#include <gtest/gtest.h>
+
+namespace zorvex {
+namespace {
+
+using nlohmann::ordered_json;
+
+TEST(GameRecord, NormalisationFillsDefaultsAndAppliesTheFourRules) {
+  const auto record = GameRecord::normalised(
+      ordered_json::parse(R"({"id": "a", "name": "X", "price": "abc", "pegi": "18"})"));
+  EXPECT_EQ(record.price(), 0);
+  EXPECT_EQ(record.pegi(), 18);
+  EXPECT_EQ(record.publisher(), "Nieznany");
+  EXPECT_EQ(record.color(), generated_color("X"));
+  EXPECT_EQ(record.icon(), "🎮");
+  EXPECT_EQ(record.description(), "Brak opisu");
+  EXPECT_EQ(record.version(), "1.0");
+  EXPECT_EQ(record.size(), "Nieznany");
+  EXPECT_EQ(record.release_date(), "Brak");
+  EXPECT_EQ(record.rating(), "Brak oceny");
+  EXPECT_EQ(record.language(), "Polski/Angielski");
+  EXPECT_TRUE(record.screenshots().empty());
+  EXPECT_EQ(record.text("downloadUrl"), "");
+  EXPECT_EQ(record.json()["price"].type(), ordered_json::value_t::number_float);
+}
+
+TEST(GameRecord, ServerValuesWinAndUnknownFieldsSurvive) {
+  struct Case {
+    const char* entry;
+    const char* field;
+    ordered_json expected;
+  };
+  const Case cases[] = {
+      {R"({"id": 7})", "id", 7},
+      {R"({"id": "c", "color": "#123456"})", "color", "#123456"},
+      {R"({"id": "d", "developer": "Studio", "publisher": ""})", "publisher", "Studio"},
+      {R"({"id": "e", "price": "19.99"})", "price", 19.99},
+      {R"({"id": "f", "price": null})", "price", 0.0},
+      {R"({"id": "g", "pegi": 16.7})", "pegi", 16},
+      {R"({"id": "h", "pegi": "dla wszystkich"})", "pegi", 12},
+      {R"({"id": "i", "icon": null})", "icon", nullptr},
+      {R"({"id": "j", "md5": "ABC", "extra": {"a": 1}})", "extra", ordered_json{{"a", 1}}},
+      {R"({"id": "k", "name": ""})", "color", "#7c4dff"},
+  };
+  for (const auto& c : cases) {
+    const auto record = GameRecord::normalised(ordered_json::parse(c.entry));
+    EXPECT_EQ(record.json()[c.field], c.expected) << c.entry;
+  }
+  EXPECT_EQ(GameRecord::normalised(ordered_json::parse(R"({"id": 7})")).id(), "7");
+}
+
+TEST(GameRecord, GeneratedColourIsTheStartOfTheNamesMd5) {
+  EXPECT_EQ(generated_color("abc"), "#900150");
+  EXPECT_EQ(generated_color(""), "#7c4dff");
+}
+
+TEST(Catalogue, ReplacedRecordKeepsItsPlace) {
+  Catalogue catalogue;
+  for (const char* entry : {R"({"id": "a", "name": "1"})", R"({"id": "b"})", R"({"id": "a", "name": "2"})"})
+    catalogue.put(std::make_shared<const GameRecord>(GameRecord::normalised(ordered_json::parse(entry))));
+  ASSERT_EQ(catalogue.size(), 2u);
+  EXPECT_EQ(catalogue.games()[0]->name(), "2");
+  EXPECT_EQ(catalogue.find("b")->id(), "b");
+  EXPECT_EQ(catalogue.find("z"), nullptr);
+}
+
+}  // namespace
+}  // namespace zorvex
