@@ -6,9 +6,7 @@
 #include <cstring>
 
 namespace zorvex {
-namespace {
-
-std::string reason(int errno_value) {
+std::string disk_error_reason(int errno_value) {
   switch (errno_value) {
     case ENOSPC:
     case EDQUOT:
@@ -27,10 +25,8 @@ std::string reason(int errno_value) {
   }
 }
 
-}  // namespace
-
 std::string disk_write_error(const std::filesystem::path& file, int errno_value) {
-  return fmt::format("Błąd zapisu pliku {}: {}", file.filename().string(), reason(errno_value));
+  return fmt::format("Błąd zapisu pliku {}: {}", file.filename().string(), disk_error_reason(errno_value));
 }
 
 }  // namespace zorvex

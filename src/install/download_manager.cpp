@@ -7,6 +7,7 @@
 #include "core/time_text.h"
 #include "core/version.h"
 #include "install/archive_checksum.h"
+#include "install/disk_error.h"
 #include "install/game_id.h"
 #include "net/url.h"
 #include "storage/database.h"
@@ -142,66 +143,71 @@ void DownloadManager::start_job_locked(JobPtr job) {
 
 void DownloadManager::run_job(const JobPtr& job) {
   try {
-    work(job);
+    work(*job);
   } catch (const std::exception& e) {
-    console::print("❌ Błąd pobierania {}: {}", game_name(*job->game), e.what());
-    complete(*job, false, e.what());
+    fail_unexpectedly(*job, e.what());
   }
   std::lock_guard lock(lock_);
   const auto it = active_downloads_.find(job->game->id());
   if (it != active_downloads_.end() && it->second == job) active_downloads_.erase(it);
 }
 
-void DownloadManager::work(const JobPtr& job) {
-  const GameRecord& game = *job->game;
+void DownloadManager::work(DownloadJob& job) {
+  const GameRecord& game = *job.game;
   const std::string id = game.id();
-  if (!is_plain_file_name(id)) {
-    console::print("❌ Odrzucono pobieranie: nieprawidłowy identyfikator gry \"{}\"", id);
-    return complete(*job, false, std::string(INVALID_GAME_ID_TEXT));
-  }
+  if (!is_plain_file_name(id)) return complete(job, false, std::string(INVALID_GAME_ID_TEXT));
 
   const std::string url = _resolve_url(game);
-  if (url.empty()) return complete(*job, false, "Brak URL do pobrania");
+  if (url.empty()) return complete(job, false, "Brak URL do pobrania");
 
   const std::filesystem::path folder = options_.paths.games_dir / id;
   const std::filesystem::path archive = options_.paths.downloads_dir / (id + ".zip");
-  std::filesystem::create_directories(folder);
-  std::filesystem::create_directories(options_.paths.downloads_dir);
+  for (const auto& needed : {folder, options_.paths.downloads_dir}) {
+    std::error_code ec;
+    std::filesystem::create_directories(needed, ec);
+    if (ec)
+      return fail_unexpectedly(job, fmt::format("Nie można utworzyć folderu {}: {}",
+                                                needed.string(), disk_error_reason(ec.value())));
+  }
 
-  const TransferOutcome transfer = _download_with_resume(*job, url, archive);
+  const TransferOutcome transfer = _download_with_resume(job, url, archive);
   switch (transfer.end) {
     case TransferEnd::Complete:
       break;
     case TransferEnd::Stopped:
       return;
     case TransferEnd::Failed:
-      return complete(*job, false, transfer.error);
+      return complete(job, false, transfer.error);
     case TransferEnd::WriteFailed:
-      console::print("❌ Błąd pobierania {}: {}", game_name(game), transfer.error);
-      return complete(*job, false, transfer.error);
+      return fail_unexpectedly(job, transfer.error);
   }
 
-  if (should_stop(*job)) return;
-  if (!_verify_checksum(archive, game)) return complete(*job, false, "Błąd weryfikacji pliku");
+  if (should_stop(job)) return;
+  if (!_verify_checksum(archive, game)) return complete(job, false, "Błąd weryfikacji pliku");
 
-  report(*job, 95, "Rozpakowywanie...");
-  const ExtractResult extracted = _extract_with_progress(*job, archive, folder);
+  report(job, 95, "Rozpakowywanie...");
+  const ExtractResult extracted = _extract_with_progress(job, archive, folder);
   if (extracted.cancelled) return;
-  if (!extracted.ok) return complete(*job, false, extracted.error);
+  if (!extracted.ok) return complete(job, false, extracted.error);
 
   std::error_code ignored;
   std::filesystem::remove(archive, ignored);
   // A cancel now means the dialog is about to remove the folder: do not record it as installed.
-  if (should_stop(*job)) return;
+  if (should_stop(job)) return;
   _save_installation(game, folder);
 
-  complete(*job, true, folder.string());
+  complete(job, true, folder.string());
   WidgetCloser widget;
   {
     std::lock_guard lock(lock_);
-    widget = job->callbacks.widget;
+    widget = job.callbacks.widget;
   }
   if (widget) ui::post(std::move(widget), WIDGET_CLOSE_DELAY_MS);
+}
+
+void DownloadManager::fail_unexpectedly(DownloadJob& job, const std::string& error) {
+  console::print("❌ Błąd pobierania {}: {}", game_name(*job.game), error);
+  complete(job, false, error);
 }
 
 std::string DownloadManager::_resolve_url(const GameRecord& game) {

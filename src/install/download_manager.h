@@ -122,7 +122,9 @@ class DownloadManager {
   void process_queue();
   void start_job_locked(JobPtr job);
   void run_job(const JobPtr& job);
-  void work(const JobPtr& job);
+  void work(DownloadJob& job);
+  // The end of a job by a failure that retrying would not mend.
+  void fail_unexpectedly(DownloadJob& job, const std::string& error);
   bool should_stop(const DownloadJob& job) const;
   void report(DownloadJob& job, int progress, const std::string& status);
   void complete(DownloadJob& job, bool success, const std::string& message);
