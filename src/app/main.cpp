@@ -5,6 +5,7 @@
 #include "core/console.h"
 #include "core/paths.h"
 #include "core/version.h"
+#include "install/download_manager.h"
 #include "storage/database.h"
 
 #include <QApplication>
@@ -25,6 +26,8 @@ int run(QApplication& app) {
   GamesAPI::instance();
   // The first database handle creates launcher.db with its schema and default settings.
   Database database(paths.db_path);
+  // Repairs SYS-BIC.json and starts the download queue.
+  DownloadManager::instance();
 
   startup::fix_ssl_for_exe();
 

@@ -3,6 +3,7 @@
 #include "core/console.h"
 #include "install/disk_error.h"
 #include "install/entry_name.h"
+#include "install/zip_file_source.h"
 
 #include <fmt/format.h>
 #include <zip.h>
@@ -215,6 +216,21 @@ class Extraction {
   int root_;
 };
 
+Zip open_archive(const std::filesystem::path& archive, std::optional<Failure>& failure) {
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_t* opened = nullptr;
+  if (zip_source_t* source = buffered_zip_source(archive, &error)) {
+    opened = zip_open_from_source(source, ZIP_RDONLY, &error);
+    if (!opened) zip_source_free(source);
+  }
+  if (!opened)
+    failure = is_corruption(zip_error_code_zip(&error)) ? Failure{std::string(CORRUPT_TEXT), true}
+                                                        : Failure{zip_error_strerror(&error)};
+  zip_error_fini(&error);
+  return Zip(opened);
+}
+
 }  // namespace
 
 ArchiveExtractor::ArchiveExtractor(ExtractHooks hooks)
@@ -225,15 +241,7 @@ ExtractResult ArchiveExtractor::extract(const std::filesystem::path& archive,
   console::print("📦 Rozpakowywanie: {}", archive.filename().string());
 
   std::optional<Failure> failure;
-  int open_error = 0;
-  Zip zip(zip_open(archive.c_str(), ZIP_RDONLY, &open_error));
-  if (!zip) {
-    zip_error_t error;
-    zip_error_init_with_code(&error, open_error);
-    failure = is_corruption(open_error) ? Failure{std::string(CORRUPT_TEXT), true}
-                                        : Failure{zip_error_strerror(&error)};
-    zip_error_fini(&error);
-  }
+  Zip zip = open_archive(archive, failure);
   Fd root;
   if (!failure) {
     root = Fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));

@@ -28,7 +28,8 @@ struct ExtractHooks {
 // executable stays executable.
 class ArchiveExtractor {
  public:
-  static constexpr std::size_t READ_BLOCK_SIZE = 1048576;
+  // Small enough that what is inflated is still in the processor's cache when it is written.
+  static constexpr std::size_t READ_BLOCK_SIZE = 65536;
   // Progress above this many entries only; 95 to 100 in about twenty steps.
   static constexpr std::int64_t MIN_ENTRIES_FOR_PROGRESS = 10;
   static constexpr std::int64_t PROGRESS_STEPS = 20;

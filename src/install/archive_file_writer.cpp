@@ -13,8 +13,7 @@ namespace zorvex {
 
 ArchiveFileWriter::ArchiveFileWriter(std::size_t block_size,
                                      std::function<void(std::int64_t)> on_block)
-    : block_size_(block_size), on_block_(std::move(on_block)),
-      buffer_(new char[block_size]) {}
+    : block_size_(block_size), on_block_(std::move(on_block)), buffer_(new char[WRITE_SIZE]) {}
 
 ArchiveFileWriter::~ArchiveFileWriter() {
   if (fd_ >= 0) ::close(fd_);
@@ -29,25 +28,34 @@ bool ArchiveFileWriter::open(const std::filesystem::path& path, bool append) {
     return false;
   }
   const off_t end = ::lseek(fd_, 0, SEEK_END);
-  file_size_ = end < 0 ? 0 : end;
+  file_size_ = reported_size_ = end < 0 ? 0 : end;
   return true;
 }
 
 bool ArchiveFileWriter::add(std::string_view piece) {
   if (!error_.empty()) return false;
   while (!piece.empty()) {
-    const std::size_t taken = std::min(piece.size(), block_size_ - buffered_);
+    const std::size_t taken = std::min(piece.size(), WRITE_SIZE - buffered_);
     std::memcpy(buffer_.get() + buffered_, piece.data(), taken);
     buffered_ += taken;
     piece.remove_prefix(taken);
-    if (buffered_ == block_size_ && !write_buffer()) return false;
+    if (buffered_ == WRITE_SIZE && !write_buffer()) return false;
+    if (file_size_ - reported_size_ >= static_cast<std::int64_t>(block_size_)) {
+      reported_size_ = file_size_;
+      if (on_block_) on_block_(file_size_);
+    }
   }
   return true;
 }
 
 bool ArchiveFileWriter::flush() {
   if (!error_.empty()) return false;
-  return buffered_ == 0 || write_buffer();
+  if (buffered_ > 0 && !write_buffer()) return false;
+  if (file_size_ > reported_size_) {
+    reported_size_ = file_size_;
+    if (on_block_) on_block_(file_size_);
+  }
+  return true;
 }
 
 bool ArchiveFileWriter::write_buffer() {
@@ -65,7 +73,6 @@ bool ArchiveFileWriter::write_buffer() {
     file_size_ += written;
   }
   buffered_ = 0;
-  if (on_block_) on_block_(file_size_);
   return true;
 }
 

@@ -10,11 +10,15 @@
 
 namespace zorvex {
 
-// Writes a download into its archive file in whole blocks: pieces from the network gather in one
-// buffer of `block_size` bytes, so the disk sees few large writes and the archive is never held
-// whole in memory. After a block reaches the file, `on_block` hears the file's new size.
+// Writes a download into its archive file as it arrives and counts it in blocks of `block_size`
+// bytes: after each whole block, and after the last part of one, `on_block` hears the file's new
+// size. The data itself goes to the disk through a small buffer that stays in the processor's
+// cache; staging a whole 8 MiB block first would make every byte cross memory twice, which costs
+// more than the network on a fast disk.
 class ArchiveFileWriter {
  public:
+  static constexpr std::size_t WRITE_SIZE = 65536;
+
   ArchiveFileWriter(std::size_t block_size, std::function<void(std::int64_t file_size)> on_block);
   ~ArchiveFileWriter();
   ArchiveFileWriter(const ArchiveFileWriter&) = delete;
@@ -24,7 +28,7 @@ class ArchiveFileWriter {
   bool open(const std::filesystem::path& path, bool append);
   // False once a write has failed; what was written before stays in the file.
   bool add(std::string_view piece);
-  // Writes what the buffer holds.
+  // Writes what is buffered and reports the last part of a block.
   bool flush();
   bool is_open() const { return fd_ >= 0; }
 
@@ -41,6 +45,7 @@ class ArchiveFileWriter {
   int fd_ = -1;
   std::filesystem::path path_;
   std::int64_t file_size_ = 0;
+  std::int64_t reported_size_ = 0;
   std::string error_;
 };
 

@@ -73,8 +73,10 @@ DownloadManager::Options DownloadManager::default_options() {
 }
 
 DownloadManager& DownloadManager::instance(const Options& first_options) {
-  static DownloadManager download_manager(first_options);
-  return download_manager;
+  // Lives until the process ends, so a late worker never meets a destroyed manager; a partial
+  // archive then survives the end of the program as it survives a failed transfer.
+  static DownloadManager* const download_manager = new DownloadManager(first_options);
+  return *download_manager;
 }
 
 DownloadManager::DownloadManager(Options options)
