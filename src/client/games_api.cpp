@@ -223,14 +223,14 @@ bool GamesAPI::load_disk_cache() {
   if (!std::filesystem::exists(cache_file_, ec)) return false;
   try {
     const auto modified = std::filesystem::last_write_time(cache_file_);
-    const auto modified_system = std::chrono::clock_cast<std::chrono::system_clock>(modified);
+    const auto modified_system = std::chrono::file_clock::to_sys(modified);
     if (options_.clock->now() - modified_system > DISK_COPY_MAX_AGE) {
       console::line("📁 Cache starszy niż 24h - pomijam");
       return false;
     }
-    const JsonRead read = read_json_file(cache_file_);
+    JsonRead read = read_json_file(cache_file_);
     if (!read.ok) throw std::runtime_error(read.error);
-    const auto& data = read.value;
+    auto& data = read.value;
     if (!data.is_object()) throw std::runtime_error("plik cache nie jest obiektem JSON");
     const auto games = data.find("games");
     const auto timestamp = data.find("timestamp");
@@ -238,8 +238,8 @@ bool GamesAPI::load_disk_cache() {
         timestamp == data.end() || !timestamp->is_number() || timestamp->get<double>() == 0)
       return false;
     auto catalogue = std::make_shared<Catalogue>();
-    for (const auto& [id, record] : games->items())
-      if (record.is_object()) catalogue->put(std::make_shared<const GameRecord>(record));
+    for (auto& [id, record] : games->items())
+      if (record.is_object()) catalogue->put(std::make_shared<const GameRecord>(std::move(record)));
     const std::size_t count = catalogue->size();
     {
       std::lock_guard lock(cache_lock_);

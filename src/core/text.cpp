@@ -89,4 +89,14 @@ std::size_t utf8_length(std::string_view text) {
   return count;
 }
 
+std::u32string utf8_code_points(std::string_view text) {
+  std::u32string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    bool valid = true;
+    out += decode_at(text, i, valid);
+  }
+  return out;
+}
+
 }  // namespace zorvex

@@ -80,7 +80,8 @@ struct Request {
   // (Aborted). on_body returning false ends it too.
   std::function<bool(const Response& head)> on_head;
   std::function<bool(std::string_view piece)> on_body;
-  // Asked about once a second while the exchange runs; false ends it (Aborted).
+  // Asked at least once a second while the exchange runs; false ends it (Aborted).
+  // An exception thrown by any of these callbacks ends the exchange and leaves send().
   std::function<bool()> keep_going;
 
   static Request get(std::string url);
@@ -109,6 +110,7 @@ class HttpClient {
   HttpClient(const HttpClient&) = delete;
   HttpClient& operator=(const HttpClient&) = delete;
 
+  // A header whose name or value holds a line break is never sent: the answer is Other.
   Response send(const Request& request);
 
   // Drops the pooled connections; later calls open new ones.

@@ -20,6 +20,7 @@ TEST(Text, TrimAndLength) {
   EXPECT_EQ(trim("  wi \t\n"), "wi");
   EXPECT_EQ(trim(" \n "), "");
   EXPECT_EQ(utf8_length("Łódź"), 4u);
+  EXPECT_EQ(utf8_code_points("Łó🎮\xff"), U"Łó🎮\xff");
 }
 
 }  // namespace

@@ -66,6 +66,9 @@ void FakeHttpsServer::start() {
   if (port_ <= 0) throw std::runtime_error("fake HTTPS server: no port");
   // The socket listens from bind on, so clients may connect before the accept loop runs.
   thread_ = std::thread([this] { server_->listen_after_bind(); });
+  // stop() only reaches a server whose accept loop has begun; before that it would be lost and
+  // the loop would run on for ever.
+  while (!server_->is_running()) std::this_thread::yield();
 }
 
 void FakeHttpsServer::stop() {

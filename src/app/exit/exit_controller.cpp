@@ -1,0 +1,25 @@
+#include "app/exit/exit_controller.h"
+
+#include "app/exit/exit_countdown_dialog.h"
+
+namespace zorvex {
+
+ExitController::ExitController(QWidget* window, std::function<void()> shutdown)
+    : window_(window), shutdown_(std::move(shutdown)) {}
+
+void ExitController::confirm_exit() {
+  if (update_guard_ && update_guard_()) return;
+  _show_exit_countdown();
+}
+
+void ExitController::_show_exit_countdown() {
+  if (countdown_) {
+    countdown_->raise();
+    countdown_->activateWindow();
+    return;
+  }
+  countdown_ = new ExitCountdownDialog(window_, shutdown_);
+  countdown_->show();
+}
+
+}  // namespace zorvex

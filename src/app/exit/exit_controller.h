@@ -1,0 +1,39 @@
+#pragma once
+
+#include "app/exit/exit_countdown_dialog.h"
+
+#include <QPointer>
+
+#include <functional>
+
+class QWidget;
+
+namespace zorvex {
+
+// The guarded exit: every request to close the launcher (the window's close button, Ctrl+Q)
+// comes here. The self-updater may take the request over; otherwise the exit countdown runs
+// and, unless the user cancels it, the regular shutdown follows.
+class ExitController {
+ public:
+  // Answers true when it has taken the exit over: an update scheduled for exit, or one found
+  // just now. The launcher then stays open.
+  using UpdateGuard = std::function<bool()>;
+
+  ExitController(QWidget* window, std::function<void()> shutdown);
+
+  void set_update_guard(UpdateGuard guard) { update_guard_ = std::move(guard); }
+
+  void confirm_exit();
+  // Opens the countdown, or raises the one already open.
+  void _show_exit_countdown();
+
+  ExitCountdownDialog* countdown() const { return countdown_; }
+
+ private:
+  QWidget* window_;
+  std::function<void()> shutdown_;
+  UpdateGuard update_guard_;
+  QPointer<ExitCountdownDialog> countdown_;
+};
+
+}  // namespace zorvex

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "app/lifecycle/step_sequence.h"
+#include "app/session/session_flow.h"
+#include "app/status/server_status_monitor.h"
+#include "client/game_record.h"
+#include "core/paths.h"
+#include "ui/chrome/toast_notification.h"
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+namespace zorvex {
+
+class AccountGate;
+class Database;
+class GamesAPI;
+class GameManager;
+
+// What the main window is built from: the program-wide instances it works with, and the
+// factories and intervals that tests replace. production_environment() gives the real ones.
+struct LauncherEnvironment {
+  Paths paths;
+  std::filesystem::path program_folder;  // the folder of the launcher's own files (its icon)
+  AccountGate* account = nullptr;        // required
+  GamesAPI* games_api = nullptr;         // required: the catalogue client
+  std::function<CataloguePtr()> fetch_games;
+  SignInWindowFactory open_sign_in_window;
+  // The program-wide library client on the window's database; may give nothing in tests.
+  std::function<std::shared_ptr<GameManager>(Database& db)> make_game_manager;
+  std::function<void()> end_application;  // ends the event loop
+  std::chrono::milliseconds status_interval = ServerStatusMonitor::STATUS_INTERVAL;
+  int toast_fade_step_ms = ui::ToastNotification::FADE_STEP_MS;
+  // Told every named step of construction, of the managers and of the shutdown.
+  StepSequence::Observer observer = {};
+};
+
+// The environment of the running program: HOME, the program-wide single instances, the real
+// sign-in window.
+LauncherEnvironment production_environment();
+
+}  // namespace zorvex

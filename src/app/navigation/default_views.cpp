@@ -1,0 +1,19 @@
+#include "app/navigation/default_views.h"
+
+#include "app/navigation/navigator.h"
+#include "app/navigation/title_only_view.h"
+
+#include <memory>
+
+namespace zorvex {
+
+void register_default_views(Navigator& navigator) {
+  // Each view's own builder takes its title's place here when the view is built.
+  navigator.register_view("store", std::make_unique<TitleOnlyView>("🏪 Sklep"));
+  navigator.register_view("library", std::make_unique<TitleOnlyView>("📚 Biblioteka"));
+  navigator.register_view("friends", std::make_unique<TitleOnlyView>("👥 Znajomi"));
+  navigator.register_view("notifications", std::make_unique<TitleOnlyView>("🔔 Powiadomienia"));
+  navigator.register_view("settings", std::make_unique<TitleOnlyView>("⚙️ USTAWIENIA"));
+}
+
+}  // namespace zorvex

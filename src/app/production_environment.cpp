@@ -1,0 +1,39 @@
+#include "app/launcher_environment.h"
+#include "app/session/auth_manager_gate.h"
+#include "client/auth_manager.h"
+#include "client/game_manager.h"
+#include "client/games_api.h"
+#include "ui/account/auth_window.h"
+
+#include <QCoreApplication>
+
+namespace zorvex {
+
+LauncherEnvironment production_environment() {
+  static AuthManagerGate account(AuthManager::instance());
+  GamesAPI& games_api = GamesAPI::instance();
+  return {
+      .paths = default_paths(),
+      .program_folder = executable_directory(),
+      .account = &account,
+      .games_api = &games_api,
+      .fetch_games = [&games_api] { return games_api.fetch_games(); },
+      .open_sign_in_window =
+          [&games_api](QWidget* master, std::function<void()> on_success,
+                       std::function<void()> on_close) -> QWidget* {
+        return new ui::AuthWindow(master, std::move(on_success), std::move(on_close),
+                                  AuthManager::instance(),
+                                  [&games_api] { return games_api.check_server_online(); });
+      },
+      .make_game_manager =
+          [](Database& db) {
+            GameManager::Options options;
+            options.headers = [] { return AuthManager::instance().get_headers(); };
+            return std::make_shared<GameManager>(db, std::move(options));
+          },
+      // Not quit(): that would ask every window to close, and the main window never agrees.
+      .end_application = [] { QCoreApplication::exit(0); },
+  };
+}
+
+}  // namespace zorvex

@@ -1,0 +1,229 @@
+#include "app/zorvex_launcher.h"
+
+#include "app/layout/content_area.h"
+#include "app/layout/header_bar.h"
+#include "app/layout/main_layout.h"
+#include "app/layout/navigation_column.h"
+#include "app/layout/notification_badge.h"
+#include "app/layout/status_bar.h"
+#include "app/lifecycle/shutdown_sequence.h"
+#include "app/lifecycle/window_icon.h"
+#include "app/navigation/default_views.h"
+#include "app/search/debouncer.h"
+#include "app/shortcuts/shortcut_bindings.h"
+#include "app/shortcuts/shortcuts_help_window.h"
+#include "client/shared_state.h"
+#include "core/console.h"
+#include "core/time_text.h"
+#include "core/version.h"
+#include "ui/chrome/star_background.h"
+#include "ui/chrome/toast_manager.h"
+#include "ui/kit/style.h"
+#include "ui/kit/themed_entry.h"
+#include "ui/kit/themed_label.h"
+
+#include <QCloseEvent>
+
+static_assert(zorvex::ZorvexLauncher::WINDOW_TITLE.ends_with(zorvex::VERSION));
+
+namespace zorvex {
+
+ZorvexLauncher::ZorvexLauncher(LauncherEnvironment environment)
+    : env_(std::move(environment)),
+      session_({.window = this,
+                .account = *env_.account,
+                .open_sign_in_window = env_.open_sign_in_window,
+                .fetch_games = env_.fetch_games,
+                .show_main_interface = [this] { show_main_interface(); },
+                .end_application = env_.end_application}),
+      navigator_(*this),
+      status_monitor_(*env_.games_api, [] { return current_user().has_value(); },
+                      {.interval = env_.status_interval}),
+      exit_(this, [this] { _shutdown(); }) {
+  setWindowTitle(ui::qt_text(WINDOW_TITLE));
+  setMinimumSize(MIN_WIDTH, MIN_HEIGHT);
+  hide();
+  register_default_views(navigator_);
+
+  // The sign-in gate comes first: its catalogue loader posts the main interface, which is
+  // therefore built only after construction has finished, with every manager present.
+  StepSequence({
+      {"sign_in_gate", [this] { session_._init_auth(); }},
+      {"background", [this] { create_background(); }},
+      {"managers", [this] { _init_managers(); }},
+      // The stored sound_enabled "0" switches the sound effects off here once the window has
+      // its sound manager.
+      {"shortcuts", [this] { bind_shortcuts(); }},
+      // The self-updater's start-up check starts on a background thread here once it exists.
+      {"window_icon", [this] { set_window_icon(*this, env_.program_folder); }},
+  }).run(env_.observer);
+}
+
+ZorvexLauncher::~ZorvexLauncher() { status_monitor_.stop(); }
+
+void ZorvexLauncher::create_background() {
+  background_ = new ui::StarBackground(this);
+  background_->setGeometry(rect());
+  background_->lower();
+}
+
+void ZorvexLauncher::_init_managers() {
+  StepSequence({
+      {"db", [this] { db_.emplace(env_.paths.db_path); }},
+      {"game_manager",
+       [this] {
+         if (env_.make_game_manager) game_manager_ = env_.make_game_manager(*db_);
+       }},
+      // Here, in this order, as they arrive: the group chat manager on db; the Discord
+      // presence, connected at once and told to the navigator.
+      {"toast_manager",
+       [this] { toast_manager_ = std::make_unique<ui::ToastManager>(this, env_.toast_fade_step_ms); }},
+      // Here, in this order: the window's own game-update checker on db and update executor;
+      // the sound manager; the radio manager, told this window as its parent; the playtime
+      // tracker on db.
+      {"search_debouncer", [this] { search_debouncer_ = std::make_unique<Debouncer>(SEARCH_WAIT_MS); }},
+  }).run(env_.observer);
+}
+
+void ZorvexLauncher::bind_shortcuts() {
+  ShortcutBindings::bind(this, {.nav = [this](std::string_view view) { nav(view); },
+                                .confirm_exit = [this] { confirm_exit(); },
+                                .refresh_current_view = [this] { refresh_current_view(); },
+                                .show_shortcuts_help = [this] { show_shortcuts_help(); },
+                                // Ctrl+U: the manual game-update check, with the update executor.
+                                .manual_check_updates = {}});
+}
+
+void ZorvexLauncher::show_main_interface() {
+  clear();
+  build_ui();
+  _start_services();
+  nav("store");
+  // Still to join here: the greeting popup 500 ms later when the setting show_greeting is
+  // "1"; the Discord presence's set_browsing_store; the automatic game-update check
+  // AUTO_UPDATE_DELAY later.
+}
+
+void ZorvexLauncher::clear() {
+  if (background_) background_->destroy();
+  navigator_.attach(nullptr);
+  if (QWidget* previous = takeCentralWidget()) {
+    previous->hide();
+    previous->deleteLater();
+  }
+}
+
+void ZorvexLauncher::build_ui() {
+  std::optional<QString> username;
+  if (const auto user = current_user()) username = ui::qt_text(user->username);
+  auto* layout = new MainLayout(this, username,
+                                {.sidebar = {.nav = [this](std::string_view view) { nav(view); },
+                                             .logout = [this] { logout(); },
+                                             // The statistics window opens here once it exists.
+                                             .show_stats = {}},
+                                 .search_change = [this] { _on_search_change(); }});
+  setCentralWidget(layout);
+  layout_ = layout;
+  navigator_.attach(layout->sidebar()->navigation());
+  update_notification_badge();
+}
+
+void ZorvexLauncher::_start_services() {
+  start_status_monitoring();
+  refresh_server_status();
+  // The notification poller (when the setting http_notifications is "1") and the social
+  // client's polling start here once they exist.
+}
+
+void ZorvexLauncher::refresh_server_status() {
+  status_monitor_.refresh_server_status(guard_.guard(), status_line_to_status_bar());
+}
+
+void ZorvexLauncher::start_status_monitoring() {
+  status_monitor_.start_status_monitoring(guard_.guard(), status_line_to_status_bar());
+}
+
+ServerStatusMonitor::Show ZorvexLauncher::status_line_to_status_bar() {
+  return [this](const StatusText& line) { set_status(ui::qt_text(line.text), line.color_key); };
+}
+
+void ZorvexLauncher::update_notification_badge() {
+  if (!layout_) return;
+  try {
+    layout_->sidebar()->navigation()->badge()->show_count(db_->get_notification_count());
+  } catch (const DatabaseError& e) {
+    console::print("⚠️ Błąd odczytu powiadomień: {}", e.what());
+  }
+}
+
+void ZorvexLauncher::_on_search_change() {
+  pending_search_ = true;
+  search_debouncer_->debounce(guard_.guard(), [this] { _do_search(); });
+}
+
+void ZorvexLauncher::_do_search() {
+  if (!pending_search_) return;
+  pending_search_ = false;
+  navigator_.search_current_view();
+}
+
+void ZorvexLauncher::show_shortcuts_help() {
+  auto* help = new ShortcutsHelpWindow(this);
+  help->show();
+  help->raise();
+  help->activateWindow();
+}
+
+void ZorvexLauncher::show_toast(const QString& message, const std::string& type,
+                                const QString& title, std::function<void()> on_click,
+                                std::optional<int> duration) {
+  if (toast_manager_) toast_manager_->show(message, type, title, std::move(on_click), duration);
+}
+
+void ZorvexLauncher::_shutdown() {
+  ShutdownSequence::Targets targets;
+  // The Discord presence, the notification poller, the social client's polling and the
+  // playtime tracker become targets here as they arrive.
+  targets.store_last_logout = [this] {
+    if (current_user()) db_->set_setting("last_logout", iso_now());
+  };
+  targets.home = env_.paths.home;
+  targets.end_application = [this] {
+    status_monitor_.stop();
+    hide();
+    env_.end_application();
+  };
+  ShutdownSequence(std::move(targets)).run(env_.observer);
+}
+
+void ZorvexLauncher::_on_window_close() {
+  console::line("🔴 Kliknięto X - wywołuję confirm_exit()");
+  confirm_exit();
+}
+
+void ZorvexLauncher::closeEvent(QCloseEvent* event) {
+  // The window never closes on its own: every exit goes through the guarded exit.
+  event->ignore();
+  _on_window_close();
+}
+
+void ZorvexLauncher::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  if (background_) background_->setGeometry(rect());
+}
+
+ContentArea* ZorvexLauncher::content() { return layout_ ? layout_->content() : nullptr; }
+
+void ZorvexLauncher::set_header_title(const QString& title) {
+  if (layout_) layout_->header()->title()->setText(title);
+}
+
+QString ZorvexLauncher::search_text() const {
+  return layout_ ? layout_->header()->search_entry()->text() : QString();
+}
+
+void ZorvexLauncher::set_status(const QString& text, std::string_view color) {
+  if (layout_) layout_->status_bar()->set_status(text, color);
+}
+
+}  // namespace zorvex

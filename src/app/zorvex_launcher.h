@@ -1,0 +1,123 @@
+#pragma once
+
+#include "app/exit/exit_controller.h"
+#include "app/launcher_environment.h"
+#include "app/layout/main_layout.h"
+#include "app/navigation/main_window_services.h"
+#include "app/navigation/navigator.h"
+#include "app/session/session_flow.h"
+#include "app/status/server_status_monitor.h"
+#include "storage/database.h"
+#include "ui/chrome/star_background.h"
+#include "ui/kit/view_guard.h"
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+namespace zorvex {
+
+class Debouncer;
+
+namespace ui {
+class ToastManager;
+}  // namespace ui
+
+// The launcher's main window. It owns what lives as long as it does (the database handle, its
+// managers, the sign-in gate, the background services) and composes the parts that do the
+// work: the session flow, the layout, the navigator, the status monitor and the guarded exit.
+// The operations keep the names that the rest of the launcher knows them by.
+class ZorvexLauncher : public QMainWindow, public MainWindowServices {
+  Q_OBJECT
+
+ public:
+  static constexpr std::string_view WINDOW_TITLE = "ZORVEX LAUNCHER v11.3.6";
+  static constexpr int MIN_WIDTH = 1200;
+  static constexpr int MIN_HEIGHT = 700;
+  static constexpr std::chrono::seconds STATUS_INTERVAL = ServerStatusMonitor::STATUS_INTERVAL;
+  // From showing the main interface to the automatic game-update check.
+  static constexpr std::chrono::milliseconds AUTO_UPDATE_DELAY{2000};
+  static constexpr int SEARCH_WAIT_MS = 300;
+
+  explicit ZorvexLauncher(LauncherEnvironment environment);
+  ~ZorvexLauncher() override;
+
+  // Lifecycle.
+  void show_auth_window() { session_.show_auth_window(); }
+  void on_auth_success() { session_.on_auth_success(); }
+  void load_games_and_show_main() { session_.load_games_and_show_main(); }
+  void show_main_interface();
+  void logout() { session_.logout(); }
+  // Destroys the animated background and the main interface.
+  void clear();
+  void _shutdown();
+  void refresh_current_view() { navigator_.refresh_current_view(); }
+  void _on_window_close();
+
+  // Layout and navigation.
+  void build_ui();
+  void nav(std::string_view view) override { navigator_.nav(view); }
+  void show_shortcuts_help();
+  void refresh_server_status();
+  void start_status_monitoring();
+  void _on_search_change();
+  void _do_search();
+  void update_notification_badge();
+
+  void show_toast(const QString& message, const std::string& type = "info",
+                  const QString& title = {}, std::function<void()> on_click = {},
+                  std::optional<int> duration = std::nullopt) override;
+
+  // The guarded exit (the close button and Ctrl+Q).
+  void confirm_exit() { exit_.confirm_exit(); }
+
+  // MainWindowServices.
+  Database& db() override { return *db_; }
+  GameManager* game_manager() override { return game_manager_.get(); }
+  QWidget* dialog_parent() override { return this; }
+  ContentArea* content() override;
+  void set_header_title(const QString& title) override;
+  QString search_text() const override;
+  void set_status(const QString& text, std::string_view color) override;
+
+  const std::string& current_view() const { return navigator_.current_view(); }
+  Navigator& navigator() { return navigator_; }
+  SessionFlow& session() { return session_; }
+  ExitController& exit_controller() { return exit_; }
+  MainLayout* main_layout() const { return layout_; }
+  ui::StarBackground* background() const { return background_; }
+  ui::ToastManager* toast_manager() const { return toast_manager_.get(); }
+  Debouncer* search_debouncer() const { return search_debouncer_.get(); }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void create_background();
+  void _init_managers();
+  void bind_shortcuts();
+  void _start_services();
+  ServerStatusMonitor::Show status_line_to_status_bar();
+
+  LauncherEnvironment env_;
+  ui::ViewGuard guard_;
+  SessionFlow session_;
+  Navigator navigator_;
+  ServerStatusMonitor status_monitor_;
+  ExitController exit_;
+  QPointer<ui::StarBackground> background_;
+  QPointer<MainLayout> layout_;
+  bool pending_search_ = false;
+
+  std::optional<Database> db_;
+  std::shared_ptr<GameManager> game_manager_;
+  std::unique_ptr<ui::ToastManager> toast_manager_;
+  std::unique_ptr<Debouncer> search_debouncer_;
+};
+
+}  // namespace zorvex

@@ -1,0 +1,141 @@
+#include "platform/process_launcher.h"
+
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace zorvex::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Used when the environment names no search path (the C library's own default).
+constexpr std::string_view DEFAULT_SEARCH_PATH = "/usr/local/bin:/usr/bin:/bin";
+
+bool is_windows_program(const fs::path& program) {
+  std::array<char, 2> magic{};
+  std::ifstream file(program, std::ios::binary);
+  return file.read(magic.data(), magic.size()) && magic[0] == 'M' && magic[1] == 'Z';
+}
+
+// `wine` from the search path. Empty entries (the current folder) are skipped on purpose: a
+// game folder must not be able to plant its own `wine`.
+std::optional<fs::path> find_wine() {
+  const char* env_path = std::getenv("PATH");
+  const std::string_view search = env_path ? env_path : DEFAULT_SEARCH_PATH;
+  size_t start = 0;
+  while (start <= search.size()) {
+    size_t end = search.find(':', start);
+    if (end == std::string_view::npos) end = search.size();
+    const std::string_view folder = search.substr(start, end - start);
+    if (!folder.empty() && folder.front() == '/') {
+      const fs::path candidate = fs::path(folder) / "wine";
+      std::error_code ec;
+      if (fs::is_regular_file(candidate, ec) && ::access(candidate.c_str(), X_OK) == 0)
+        return candidate;
+    }
+    start = end + 1;
+  }
+  return std::nullopt;
+}
+
+StartResult failure(int error_number) {
+  StartResult result;
+  switch (error_number) {
+    case ENOENT:
+    case ENOTDIR:
+      result.failure = StartFailure::NotFound;
+      break;
+    case EACCES:
+    case EPERM:
+      result.failure = StartFailure::PermissionDenied;
+      break;
+    default:
+      result.failure = StartFailure::Other;
+  }
+  result.error = std::generic_category().message(error_number);
+  return result;
+}
+
+class SpawnSetup {
+ public:
+  explicit SpawnSetup(const fs::path& working_dir) {
+    posix_spawn_file_actions_init(&actions_);
+    posix_spawn_file_actions_addopen(&actions_, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addchdir_np(&actions_, working_dir.c_str());
+    posix_spawn_file_actions_addclosefrom_np(&actions_, STDERR_FILENO + 1);
+
+    posix_spawnattr_init(&attributes_);
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigmask(&attributes_, &none);
+    sigset_t all;
+    sigfillset(&all);
+    posix_spawnattr_setsigdefault(&attributes_, &all);
+    posix_spawnattr_setflags(&attributes_,
+                             POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  }
+  ~SpawnSetup() {
+    posix_spawnattr_destroy(&attributes_);
+    posix_spawn_file_actions_destroy(&actions_);
+  }
+  SpawnSetup(const SpawnSetup&) = delete;
+  SpawnSetup& operator=(const SpawnSetup&) = delete;
+
+  const posix_spawn_file_actions_t* actions() const { return &actions_; }
+  const posix_spawnattr_t* attributes() const { return &attributes_; }
+
+ private:
+  posix_spawn_file_actions_t actions_;
+  posix_spawnattr_t attributes_;
+};
+
+StartResult spawn(const std::vector<std::string>& arguments, const fs::path& working_dir) {
+  std::vector<char*> argv;
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+
+  const SpawnSetup setup(working_dir);
+  pid_t pid = -1;
+  // posix_spawn, not posix_spawnp: the program is named by its full path and never by a search.
+  const int error = ::posix_spawn(&pid, argv[0], setup.actions(), setup.attributes(), argv.data(),
+                                  environ);
+  if (error != 0) return failure(error);
+  StartResult result;
+  result.process.emplace(pid);
+  return result;
+}
+
+}  // namespace
+
+StartResult start_detached(const fs::path& executable, const fs::path& working_dir) {
+  std::error_code ec;
+  // The child changes folder before it runs the program, so a relative name would miss.
+  const fs::path program = fs::absolute(executable, ec);
+  if (ec) return failure(ec.value());
+  if (!fs::exists(program, ec)) return failure(ec ? ec.value() : ENOENT);
+
+  if (!is_windows_program(program)) return spawn({program.string()}, working_dir);
+
+  const std::optional<fs::path> wine = find_wine();
+  if (!wine) {
+    StartResult result;
+    result.failure = StartFailure::NeedsWine;
+    result.error = "no wine on the search path";
+    return result;
+  }
+  return spawn({wine->string(), program.string()}, working_dir);
+}
+
+}  // namespace zorvex::platform

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "ui/chrome/toast_notification.h"
+
+#include <QPointer>
+
+#include <mutex>
+#include <vector>
+
+namespace zorvex::ui {
+
+// Keeps at most MAX_TOASTS toasts open over one master window; a further toast replaces the
+// oldest at once.
+class ToastManager {
+ public:
+  static constexpr int MAX_TOASTS = 5;
+
+  // fade_step_ms is for tests only.
+  explicit ToastManager(QWidget* master,
+                        int fade_step_ms = ToastNotification::FADE_STEP_MS);
+
+  ToastNotification* show(const QString& message, const std::string& type = "info",
+                          const QString& title = {}, std::function<void()> on_click = {},
+                          std::optional<int> duration = std::nullopt);
+  void clear_all();
+
+  // The open toasts, oldest first.
+  std::vector<ToastNotification*> toasts();
+
+ private:
+  void forget_gone();
+
+  QWidget* master_;
+  int fade_step_ms_;
+  std::mutex lock_;
+  std::vector<QPointer<ToastNotification>> toasts_;
+};
+
+}  // namespace zorvex::ui

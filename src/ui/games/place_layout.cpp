@@ -1,0 +1,68 @@
+#include "ui/games/place_layout.h"
+
+#include <QWidget>
+#include <QWidgetItem>
+
+#include <cmath>
+
+namespace zorvex::ui {
+namespace {
+
+int aligned_start(int anchor_at, int extent, Qt::Alignment anchor, Qt::Alignment low,
+                  Qt::Alignment high) {
+  if (anchor & high) return anchor_at - extent;
+  if (anchor & low) return anchor_at;
+  return anchor_at - extent / 2;
+}
+
+}  // namespace
+
+PlaceLayout::PlaceLayout(QWidget* parent) : QLayout(parent) { setContentsMargins(0, 0, 0, 0); }
+
+PlaceLayout::~PlaceLayout() {
+  while (QLayoutItem* item = takeAt(0)) delete item;
+}
+
+void PlaceLayout::place(QWidget* widget, Placement placement) {
+  addChildWidget(widget);
+  widget->raise();
+  entries_.append({new QWidgetItem(widget), placement});
+  invalidate();
+}
+
+void PlaceLayout::addItem(QLayoutItem* item) { entries_.append({item, Placement{}}); }
+
+QLayoutItem* PlaceLayout::itemAt(int index) const {
+  return index >= 0 && index < entries_.size() ? entries_[index].item : nullptr;
+}
+
+QLayoutItem* PlaceLayout::takeAt(int index) {
+  if (index < 0 || index >= entries_.size()) return nullptr;
+  return entries_.takeAt(index).item;
+}
+
+int PlaceLayout::count() const { return static_cast<int>(entries_.size()); }
+
+QSize PlaceLayout::sizeHint() const { return minimumSize(); }
+
+QSize PlaceLayout::minimumSize() const { return {0, 0}; }
+
+void PlaceLayout::setGeometry(const QRect& area) {
+  QLayout::setGeometry(area);
+  for (const Entry& entry : entries_) {
+    const Placement& p = entry.placement;
+    if (p.fill) {
+      entry.item->setGeometry(area);
+      continue;
+    }
+    const QSize size = entry.item->sizeHint();
+    const int x = area.x() + static_cast<int>(std::lround(area.width() * p.rel_x));
+    const int y = area.y() + static_cast<int>(std::lround(area.height() * p.rel_y)) + p.offset_y;
+    entry.item->setGeometry(
+        QRect(aligned_start(x, size.width(), p.anchor, Qt::AlignLeft, Qt::AlignRight),
+              aligned_start(y, size.height(), p.anchor, Qt::AlignTop, Qt::AlignBottom),
+              size.width(), size.height()));
+  }
+}
+
+}  // namespace zorvex::ui

@@ -1,0 +1,28 @@
+#include "ui/kit/themed_button.h"
+
+#include "ui/kit/style.h"
+
+namespace zorvex::ui {
+
+ThemedButton::ThemedButton(QWidget* parent, const QString& text, ButtonStyle style)
+    : QPushButton(text, parent) {
+  setCursor(Qt::PointingHandCursor);
+  set_button_style(std::move(style));
+}
+
+void ThemedButton::set_button_style(ButtonStyle style) {
+  style_ = std::move(style);
+  StyleSheet sheet(staticMetaObject);
+  sheet.set("background-color", style_.fill)
+      .set("color", style_.text_color)
+      .set_px("border-radius", style_.corner_radius)
+      .set_border(style_.border_width, style_.border_color)
+      .set_px("padding", 4)
+      .rule(":hover")
+      .set("background-color", style_.hover);
+  setStyleSheet(sheet.text());
+  setFont(sized_font(font(), style_.font_size, style_.bold));
+  fix_size(*this, style_.width, style_.height);
+}
+
+}  // namespace zorvex::ui

@@ -1,0 +1,115 @@
+#include "launcher_fixture.h"
+
+#include "app/layout/content_area.h"
+#include "app/navigation/main_window_services.h"
+#include "client/shared_state.h"
+#include "net/http_client.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <chrono>
+#include <stdexcept>
+#include <thread>
+
+namespace zorvex::testing {
+
+std::optional<TokenRecord> FakeAccountGate::load_token() {
+  log_.push_back("load_token");
+  if (stored_user) set_current_user(stored_user);
+  return stored_user;
+}
+
+void FakeAccountGate::clear_token() {
+  ++cleared;
+  set_current_user(std::nullopt);
+}
+
+void RecordingView::build(MainWindowServices& services) {
+  ++builds;
+  services.set_header_title(title_);
+  services.content()->column()->addWidget(new QLabel(title_, services.content()));
+}
+
+void LauncherTest::SetUp() {
+  net::set_ca_bundle(FakeHttpsServer::ca_file());
+  ui::set_dispatcher(dispatcher);
+  previous_runner_ = ui::set_dialog_runner([this](const ui::DialogRequest& request) {
+    dialogs.push_back(request);
+    return ui::DialogAnswer{true, {}};
+  });
+  server.routes().Get("/health", [](const auto&, auto& res) {
+    res.set_content(R"({"status": "ok", "discord": true})", "application/json");
+  });
+  server.routes().Get("/games", [](const auto&, auto& res) {
+    res.set_content("[]", "application/json");
+  });
+  server.start();
+  games_api = std::make_unique<GamesAPI>(GamesAPI::Options{
+      .api_url = server.origin(), .home = home.path(), .start_auto_refresh = false});
+}
+
+void LauncherTest::TearDown() {
+  ui::set_dialog_runner(std::move(previous_runner_));
+  set_current_user(std::nullopt);
+  settle();
+  ui::set_dispatcher(nullptr);
+}
+
+TokenRecord LauncherTest::user(std::string name) const {
+  return {.username = std::move(name), .token = "t", .user_id = 1};
+}
+
+std::unique_ptr<ZorvexLauncher> LauncherTest::make_launcher() {
+  LauncherEnvironment environment{
+      .paths = Paths::under(home.path()),
+      .program_folder = home.path(),
+      .account = &account,
+      .games_api = games_api.get(),
+      .fetch_games =
+          [this] {
+            ++catalogue_loads;
+            if (catalogue_failure) catalogue_failure();
+            return std::make_shared<const Catalogue>();
+          },
+      .open_sign_in_window =
+          [this](QWidget* master, std::function<void()> on_success,
+                 std::function<void()> on_close) {
+            ++sign_in_windows_opened;
+            sign_in_window = new QWidget(master, Qt::Window);
+            sign_in_success = std::move(on_success);
+            sign_in_close = std::move(on_close);
+            return sign_in_window;
+          },
+      .end_application = [this] { ++ended; },
+      .toast_fade_step_ms = 1,
+      .observer = [this](std::string_view step) { steps.emplace_back(step); },
+  };
+  return std::make_unique<ZorvexLauncher>(std::move(environment));
+}
+
+std::unique_ptr<ZorvexLauncher> LauncherTest::signed_in_launcher() {
+  account.stored_user = user();
+  account.notice = true;
+  auto launcher = make_launcher();
+  wait_for_posts(2);  // the window's show and the catalogue loader's main interface
+  dispatcher->advance(SessionFlow::SHOW_AFTER_SIGN_IN_MS);
+  EXPECT_NE(launcher->main_layout(), nullptr);
+  return launcher;
+}
+
+void LauncherTest::wait_for_posts(std::size_t count) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (dispatcher->pending() < count && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::yield();
+  ASSERT_GE(dispatcher->pending(), count);
+}
+
+void LauncherTest::settle() {
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QApplication::processEvents();
+}
+
+}  // namespace zorvex::testing

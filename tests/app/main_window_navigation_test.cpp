@@ -1,0 +1,217 @@
+#include "launcher_fixture.h"
+
+#include "app/layout/content_area.h"
+#include "app/layout/header_bar.h"
+#include "app/layout/main_layout.h"
+#include "app/layout/navigation_column.h"
+#include "app/layout/notification_badge.h"
+#include "app/layout/sidebar.h"
+#include "app/layout/status_bar.h"
+#include "app/layout/user_card.h"
+#include "app/navigation/view_table.h"
+#include "app/shortcuts/shortcuts_help_window.h"
+#include "ui/chrome/toast_notification.h"
+#include "ui/kit/themed_button.h"
+#include "ui/kit/themed_entry.h"
+#include "ui/kit/themed_label.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QTest>
+
+namespace zorvex::testing {
+namespace {
+
+// A signed-in main interface whose store and library are recording views.
+class NavigationTest : public LauncherTest {
+ protected:
+  void SetUp() override {
+    LauncherTest::SetUp();
+    launcher = signed_in_launcher();
+    auto store_view = std::make_unique<RecordingView>("🏪 Sklep");
+    auto library_view = std::make_unique<RecordingView>("📚 Biblioteka");
+    store = store_view.get();
+    library = library_view.get();
+    launcher->navigator().register_view("store", std::move(store_view));
+    launcher->navigator().register_view("library", std::move(library_view));
+    launcher->navigator().set_presence(&presence);
+    launcher->nav("store");
+    presence.calls.clear();
+  }
+  void TearDown() override {
+    launcher.reset();
+    LauncherTest::TearDown();
+  }
+
+  MainLayout& layout() const { return *launcher->main_layout(); }
+  ui::ThemedButton* button(std::string_view view) const {
+    return layout().sidebar()->navigation()->buttons().at(std::string(view));
+  }
+  QStringList content_texts() const {
+    QStringList texts;
+    for (const auto* label : layout().content()->findChildren<QLabel*>()) texts << label->text();
+    return texts;
+  }
+  void type(const QString& text) {
+    for (const QChar c : text) {
+      layout().header()->search_entry()->insert(c);
+      dispatcher->advance(50);
+    }
+  }
+
+  std::unique_ptr<ZorvexLauncher> launcher;
+  RecordingView* store = nullptr;
+  RecordingView* library = nullptr;
+  RecordingPresence presence;
+};
+
+TEST_F(NavigationTest, NavHighlightsItsButtonRebuildsTheContentAndTellsThePresence) {
+  struct Case {
+    std::string view;
+    QString title;
+    QStringList content;
+    std::vector<std::string> presence;
+  };
+  const std::vector<Case> cases = {
+      {"library", "📚 Biblioteka", {"📚 Biblioteka"}, {"library"}},
+      {"friends", "👥 Znajomi", {}, {}},
+      {"notifications", "🔔 Powiadomienia", {}, {}},
+      {"settings", "⚙️ USTAWIENIA", {}, {}},
+      {"store", "🏪 Sklep", {"🏪 Sklep"}, {"store"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.view);
+    presence.calls.clear();
+    launcher->nav(c.view);
+    settle();
+    EXPECT_EQ(launcher->current_view(), c.view);
+    EXPECT_EQ(layout().header()->title()->text(), c.title);
+    EXPECT_EQ(content_texts(), c.content);
+    EXPECT_EQ(presence.calls, c.presence);
+    for (const ViewEntry& entry : VIEWS) {
+      const ui::ButtonStyle& style = button(entry.key)->button_style();
+      const bool shown = entry.key == c.view;
+      EXPECT_EQ(style.fill, shown ? std::string(ui::COLORS["accent"]) : "transparent");
+      EXPECT_EQ(style.text_color, shown ? "black" : std::string(ui::COLORS["text"]));
+    }
+  }
+  EXPECT_EQ(store->builds, 2);
+  EXPECT_EQ(library->builds, 1);
+
+  launcher->nav("nieznany");
+  settle();
+  EXPECT_TRUE(content_texts().isEmpty());
+}
+
+TEST_F(NavigationTest, TheButtonsAndShortcutsNavigate) {
+  button("library")->click();
+  EXPECT_EQ(launcher->current_view(), "library");
+
+  launcher->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(launcher.get()));
+  const std::vector<std::pair<Qt::Key, std::string>> keys = {
+      {Qt::Key_S, "store"}, {Qt::Key_L, "library"}, {Qt::Key_F, "friends"},
+      {Qt::Key_N, "notifications"}};
+  for (const auto& [key, view] : keys) {
+    QTest::keyClick(launcher.get(), key, Qt::ControlModifier);
+    EXPECT_EQ(launcher->current_view(), view);
+  }
+  launcher->nav("library");
+  QTest::keyClick(launcher.get(), Qt::Key_R, Qt::ControlModifier);
+  EXPECT_EQ(library->refreshes, 1);
+}
+
+TEST_F(NavigationTest, FiveKeystrokesWithin300MsSearchOnce300MsAfterTheLast) {
+  type("wiedź");
+  EXPECT_EQ(store->searches, 0);
+  dispatcher->advance(300 - 50 - 1);
+  EXPECT_EQ(store->searches, 0);
+  dispatcher->advance(1);
+  EXPECT_EQ(store->searches, 1);
+  dispatcher->advance(1000);
+  EXPECT_EQ(store->searches, 1);
+  EXPECT_EQ(launcher->search_text(), "wiedź");
+
+  launcher->nav("settings");
+  type("abc");
+  dispatcher->advance(1000);
+  EXPECT_EQ(store->searches, 1);
+  EXPECT_EQ(library->searches, 0);
+}
+
+TEST_F(NavigationTest, TheSidebarCarriesTheUserCardTheButtonsInOrderAndAHiddenBadge) {
+  EXPECT_EQ(layout().sidebar()->width(), Sidebar::WIDTH);
+  UserCard* card = layout().sidebar()->user_card();
+  ASSERT_NE(card, nullptr);
+  QStringList card_texts;
+  for (const auto* label : card->findChildren<QLabel*>()) card_texts << label->text();
+  EXPECT_TRUE(card_texts.contains("kosmonauta"));
+  EXPECT_EQ(card->stats_button()->text(), "📊 STATYSTYKI");
+
+  QStringList buttons;
+  for (auto* b : layout().sidebar()->navigation()->findChildren<ui::ThemedButton*>())
+    buttons << b->text();
+  EXPECT_EQ(buttons, QStringList({"🏪 SKLEP", "📚 BIBLIOTEKA", "👥 ZNAJOMI", "🔔 POWIADOMIENIA",
+                                  "⚙️ USTAWIENIA"}));
+  NotificationBadge* badge = layout().sidebar()->navigation()->badge();
+  EXPECT_TRUE(badge->isHidden());
+
+  for (int i = 0; i < 120; ++i) launcher->db().add_notification("game", "Nowa gra", "x");
+  launcher->update_notification_badge();
+  EXPECT_FALSE(badge->isHidden());
+  EXPECT_EQ(badge->text(), "99+");
+}
+
+TEST_F(NavigationTest, TheStatusBarShowsTheFreshProbe) {
+  EXPECT_EQ(layout().status_bar()->label()->text(), StatusBar::READY_TEXT);
+  wait_for_posts();
+  dispatcher->run_due();
+  EXPECT_EQ(layout().status_bar()->label()->text(), "🟢 Serwer online | Discord: ✅");
+  EXPECT_EQ(layout().status_bar()->label()->label_style().text_color,
+            std::string(ui::COLORS["success"]));
+}
+
+TEST_F(NavigationTest, CtrlHOpensTheShortcutsHelpWithItsRows) {
+  launcher->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(launcher.get()));
+  QTest::keyClick(launcher.get(), Qt::Key_H, Qt::ControlModifier);
+  auto* help = launcher->findChild<ShortcutsHelpWindow*>();
+  ASSERT_NE(help, nullptr);
+  EXPECT_EQ(help->windowTitle(), "Skróty klawiszowe");
+  EXPECT_EQ(help->size(), QSize(400, 350));
+  EXPECT_TRUE(help->isModal());
+
+  const auto* grid = help->findChild<QGridLayout*>();
+  ASSERT_NE(grid, nullptr);
+  QStringList rows;
+  for (int row = 0; row < grid->rowCount(); ++row) {
+    const auto text = [&](int column) {
+      return static_cast<QLabel*>(grid->itemAtPosition(row, column)->widget())->text();
+    };
+    rows << text(0) + " " + text(1);
+  }
+  EXPECT_EQ(rows, QStringList({"Ctrl + S Sklep", "Ctrl + L Biblioteka", "Ctrl + F Znajomi",
+                               "Ctrl + U Sprawdź aktualizacje", "Ctrl + R Odśwież",
+                               "Ctrl + H Ta pomoc", "Ctrl + Q Wyjście z launchera"}));
+
+  QPointer<ShortcutsHelpWindow> alive = help;
+  for (auto* b : help->findChildren<QPushButton*>())
+    if (b->text() == "Zamknij") b->click();
+  settle();
+  EXPECT_TRUE(alive.isNull());
+}
+
+TEST_F(NavigationTest, ToastsStandAtTheWindowsTopRight) {
+  launcher->setGeometry(100, 80, 1300, 800);
+  launcher->show_toast("Gra zainstalowana!", "success", "✅ Sukces");
+  launcher->show_toast("Drugi");
+  const auto toasts = launcher->findChildren<ui::ToastNotification*>();
+  ASSERT_EQ(toasts.size(), 2);
+  const QPoint origin = launcher->mapToGlobal(QPoint(0, 0));
+  EXPECT_EQ(toasts[0]->pos(), QPoint(origin.x() + 1300 - 420 - 20, origin.y() + 20));
+  EXPECT_EQ(toasts[1]->pos(), QPoint(origin.x() + 1300 - 420 - 20, origin.y() + 110));
+  EXPECT_EQ(toasts[0]->title(), "✅ Sukces");
+}
+
+}  // namespace
+}  // namespace zorvex::testing
