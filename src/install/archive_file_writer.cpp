@@ -35,15 +35,18 @@ bool ArchiveFileWriter::open(const std::filesystem::path& path, bool append) {
 bool ArchiveFileWriter::add(std::string_view piece) {
   if (!error_.empty()) return false;
   while (!piece.empty()) {
-    const std::size_t taken = std::min(piece.size(), WRITE_SIZE - buffered_);
-    std::memcpy(buffer_.get() + buffered_, piece.data(), taken);
-    buffered_ += taken;
-    piece.remove_prefix(taken);
-    if (buffered_ == WRITE_SIZE && !write_buffer()) return false;
-    if (file_size_ - reported_size_ >= static_cast<std::int64_t>(block_size_)) {
-      reported_size_ = file_size_;
-      if (on_block_) on_block_(file_size_);
+    if (buffered_ == 0 && piece.size() >= WRITE_SIZE) {
+      // A large piece is still in the cache where the network left it: no copy needed.
+      if (!write_all(piece.data(), piece.size())) return false;
+      piece = {};
+    } else {
+      const std::size_t taken = std::min(piece.size(), WRITE_SIZE - buffered_);
+      std::memcpy(buffer_.get() + buffered_, piece.data(), taken);
+      buffered_ += taken;
+      piece.remove_prefix(taken);
+      if (buffered_ == WRITE_SIZE && !write_buffer()) return false;
     }
+    if (file_size_ - reported_size_ >= static_cast<std::int64_t>(block_size_)) report_block();
   }
   return true;
 }
@@ -51,28 +54,33 @@ bool ArchiveFileWriter::add(std::string_view piece) {
 bool ArchiveFileWriter::flush() {
   if (!error_.empty()) return false;
   if (buffered_ > 0 && !write_buffer()) return false;
-  if (file_size_ > reported_size_) {
-    reported_size_ = file_size_;
-    if (on_block_) on_block_(file_size_);
-  }
+  if (file_size_ > reported_size_) report_block();
   return true;
 }
 
+void ArchiveFileWriter::report_block() {
+  reported_size_ = file_size_;
+  if (on_block_) on_block_(file_size_);
+}
+
 bool ArchiveFileWriter::write_buffer() {
-  const char* data = buffer_.get();
-  std::size_t left = buffered_;
-  while (left > 0) {
-    const ssize_t written = ::write(fd_, data, left);
+  if (!write_all(buffer_.get(), buffered_)) return false;
+  buffered_ = 0;
+  return true;
+}
+
+bool ArchiveFileWriter::write_all(const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t written = ::write(fd_, data, size);
     if (written <= 0) {
       if (written < 0 && errno == EINTR) continue;
       error_ = disk_write_error(path_, written < 0 ? errno : ENOSPC);
       return false;
     }
     data += written;
-    left -= static_cast<std::size_t>(written);
+    size -= static_cast<std::size_t>(written);
     file_size_ += written;
   }
-  buffered_ = 0;
   return true;
 }
 

@@ -36,7 +36,9 @@ class ArchiveFileWriter {
   const std::string& error() const { return error_; }
 
  private:
+  void report_block();
   bool write_buffer();
+  bool write_all(const char* data, std::size_t size);
 
   std::size_t block_size_;
   std::function<void(std::int64_t)> on_block_;
