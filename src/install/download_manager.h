@@ -106,6 +106,9 @@ class DownloadManager {
   // Cancels every running job, stops taking queued ones and closes the connection pool.
   void shutdown();
 
+  const Paths& paths() const { return options_.paths; }
+  Clock& clock() const { return clock_; }
+
   // The steps of one job, public so that the benchmark can time each one alone. `job` may be one
   // the manager does not run: its callbacks are then simply called.
   std::string _resolve_url(const GameRecord& game);

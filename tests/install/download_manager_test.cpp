@@ -14,7 +14,6 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
-#include <random>
 #include <sys/stat.h>
 #include <thread>
 
@@ -78,13 +77,6 @@ class JobWatcher {
   int completions_ = 0;
 };
 
-std::string incompressible(std::size_t size) {
-  std::mt19937 random(7);
-  std::string bytes(size, '\0');
-  for (char& c : bytes) c = static_cast<char>(random());
-  return bytes;
-}
-
 class DownloadManagerTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -144,7 +136,7 @@ class DownloadManagerTest : public ::testing::Test {
       std::make_shared<testing::ManualDispatcher>();
   ArchiveServer server_;
   std::string archive_ = testing::zip_bytes({
-      {"game.exe", "MZ" + incompressible(300 * 1024), S_IFREG | 0755},
+      {"game.exe", "MZ" + testing::incompressible(300 * 1024), S_IFREG | 0755},
       {"data/level1.bin", std::string(2000, 'L'), S_IFREG | 0644},
   });
   // Outlive every manager: workers may call them until the manager is gone.

@@ -5,6 +5,7 @@
 #include <zip.h>
 
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 
@@ -36,6 +37,13 @@ std::string zip_bytes(const std::vector<ZipEntry>& entries) {
   TempDir folder;
   write_zip(folder / "a.zip", entries);
   return read_file(folder / "a.zip");
+}
+
+std::string incompressible(std::size_t size) {
+  std::mt19937 random(7);
+  std::string bytes(size, '\0');
+  for (char& c : bytes) c = static_cast<char>(random());
+  return bytes;
 }
 
 std::string read_file(const std::filesystem::path& file) {

@@ -21,6 +21,9 @@ void write_zip(const std::filesystem::path& file, const std::vector<ZipEntry>& e
 // The bytes of such an archive.
 std::string zip_bytes(const std::vector<ZipEntry>& entries);
 
+// Bytes that deflate cannot shrink, so an archive of them is as large as they are.
+std::string incompressible(std::size_t size);
+
 std::string read_file(const std::filesystem::path& file);
 void write_file(const std::filesystem::path& file, const std::string& bytes);
 
