@@ -124,7 +124,7 @@ TransferOutcome ArchiveTransfer::download_stream(const std::string& url,
     long status = 0;
     std::optional<std::int64_t> refused_total;
     std::optional<TransferMeter> meter;
-    ArchiveFileWriter writer(settings_.chunk_size, [&](std::int64_t downloaded) {
+    ArchiveFileWriter writer(settings_.block_size, [&](std::int64_t downloaded) {
       hooks_.on_written(downloaded);
       if (auto report = meter->after_block(downloaded)) hooks_.on_progress(*report);
     });

@@ -53,6 +53,13 @@ double folder_size_mb(const std::filesystem::path& folder) {
   return ec ? 0 : round2(bytes / MIB);
 }
 
+// The text at `object`[key], or "" when there is none.
+std::string text_member(const nlohmann::ordered_json& object, const char* key) {
+  if (!object.is_object()) return {};
+  const auto found = object.find(key);
+  return found != object.end() && found->is_string() ? found->get<std::string>() : std::string();
+}
+
 template <typename Callback, typename... Args>
 void call_ignoring_failure(const Callback& callback, Args&&... args) {
   if (!callback) return;
@@ -102,7 +109,7 @@ std::pair<bool, std::string> DownloadManager::download_game(GamePtr game,
   if (!game) return {false, std::string(INVALID_GAME_ID_TEXT)};
   const std::string id = game->id();
   std::lock_guard lock(lock_);
-  if (active_downloads_.count(id)) return {false, "Gra jest już pobierana"};
+  if (active_downloads_.contains(id)) return {false, "Gra jest już pobierana"};
   std::lock_guard queue_lock(queue_lock_);
   const bool queued = std::any_of(download_queue_.begin(), download_queue_.end(),
                                   [&](const JobPtr& job) { return job->game->id() == id; });
@@ -139,8 +146,17 @@ void DownloadManager::process_queue() {
 
 void DownloadManager::start_job_locked(JobPtr job) {
   job->progress = DownloadProgress{epoch_seconds(clock_.now()), 0, 0, 0};
-  active_downloads_[job->game->id()] = job;
-  workers_.spawn([this, job] { run_job(job); });
+  const std::string id = job->game->id();
+  active_downloads_[id] = job;
+  try {
+    workers_.spawn([this, job] { run_job(job); });
+  } catch (...) {
+    // No thread for it now: back to the head of the queue for the next pass.
+    active_downloads_.erase(id);
+    std::lock_guard queue_lock(queue_lock_);
+    download_queue_.push_front(std::move(job));
+    throw;
+  }
 }
 
 void DownloadManager::run_job(const JobPtr& job) {
@@ -216,31 +232,23 @@ std::string DownloadManager::_resolve_url(const GameRecord& game) {
   for (const char* field : {"downloadUrl", "download_url", "fileUrl"})
     if (std::string url = game.text(field); !url.empty()) return url;
   const auto attachment = game.json().find("discordAttachment");
-  if (attachment != game.json().end() && attachment->is_object()) {
-    const auto url = attachment->find("url");
-    if (url != attachment->end() && url->is_string() && !url->get_ref<const std::string&>().empty())
-      return url->get<std::string>();
-  }
+  if (attachment != game.json().end())
+    if (std::string url = text_member(*attachment, "url"); !url.empty()) return url;
 
   net::Request request =
       net::Request::get(net::url_with_segments(options_.api_url, {"games", game.id(), "download"}));
   request.with_timeouts(API_TIMEOUT, API_TIMEOUT).with_headers(auth_headers());
   const net::Response response = client_.send(request);
   if (!response.answered() || response.status != 200) return {};
-  const auto body = response.json();
-  if (!body || !body->is_object()) return {};
-  for (const char* field : {"url", "downloadUrl"}) {
-    const auto value = body->find(field);
-    if (value != body->end() && value->is_string() && !value->get_ref<const std::string&>().empty())
-      return value->get<std::string>();
-  }
-  return {};
+  const auto body = response.json().value_or(nullptr);
+  if (std::string url = text_member(body, "url"); !url.empty()) return url;
+  return text_member(body, "downloadUrl");
 }
 
 TransferOutcome DownloadManager::_download_with_resume(DownloadJob& job, const std::string& url,
                                                        const std::filesystem::path& archive) {
   TransferSettings settings;
-  settings.chunk_size = CHUNK_SIZE;
+  settings.block_size = CHUNK_SIZE;
   settings.max_retries = MAX_RETRIES;
   settings.retry_backoff = RETRY_BACKOFF;
   settings.connect_timeout = REQUEST_TIMEOUT.first;
@@ -306,7 +314,7 @@ void DownloadManager::report_to_server(const GameRecord& game, const std::filesy
       net::url_with_segments(options_.api_url, {"api", "users", user->username, "library", game.id()}),
       body);
   request.with_timeouts(API_TIMEOUT, API_TIMEOUT).with_headers(auth_headers());
-  client_.send(request);  // the server's copy catches up at the next library sync if this fails
+  client_.send(request);  // its answer changes nothing: the game is installed either way
 }
 
 net::HeaderMap DownloadManager::auth_headers() const {

@@ -79,6 +79,14 @@ class DownloadDialogTest : public ::testing::Test {
         WAIT_MS);
   }
 
+  // Opens the dialog and lets it start; answers once the transfer has begun.
+  QPointer<DownloadDialog> open_while_transferring() {
+    QPointer<DownloadDialog> dialog = open();
+    dispatcher_->advance(DownloadDialog::START_DELAY_MS);
+    EXPECT_TRUE(run_until([&] { return std::filesystem::exists(archive_file()); }));
+    return dialog;
+  }
+
   static void run_deferred_deletes() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
@@ -173,9 +181,7 @@ TEST_F(DownloadDialogTest, ASecondDialogForTheSameGameShowsTheRefusalAndCloses) 
 
 TEST_F(DownloadDialogTest, CancelStopsTheDownloadAndRemovesItsFiles) {
   serve(true);
-  QPointer<DownloadDialog> dialog = open();
-  dispatcher_->advance(DownloadDialog::START_DELAY_MS);
-  ASSERT_TRUE(run_until([&] { return std::filesystem::exists(archive_file()); }));
+  QPointer<DownloadDialog> dialog = open_while_transferring();
 
   QTest::mouseClick(dialog->button(), Qt::LeftButton);
   EXPECT_EQ(dialog->status()->text(), "Anulowanie...");
@@ -197,9 +203,7 @@ TEST_F(DownloadDialogTest, CancelStopsTheDownloadAndRemovesItsFiles) {
 
 TEST_F(DownloadDialogTest, ClosingTheWindowLeavesTheDownloadRunning) {
   serve(true);
-  QPointer<DownloadDialog> dialog = open();
-  dispatcher_->advance(DownloadDialog::START_DELAY_MS);
-  ASSERT_TRUE(run_until([&] { return std::filesystem::exists(archive_file()); }));
+  QPointer<DownloadDialog> dialog = open_while_transferring();
 
   dialog->close();
   run_deferred_deletes();

@@ -404,6 +404,30 @@ TEST_F(DownloadManagerTest, CancelDeletesTheArchiveAndSendsNoCompletion) {
   EXPECT_TRUE(console.contains("❌ Anulowano: Gra g1"));
 }
 
+TEST_F(DownloadManagerTest, ShutdownCancelsRunningJobsAndStartsNoQueuedOne) {
+  for (const std::string id : {"g1", "g2", "g3", "g4"}) {
+    ArchiveServer::Archive archive{archive_};
+    archive.hold = true;
+    server_.add(id + ".zip", archive);
+  }
+  server_.start();
+  for (const std::string id : {"g1", "g2", "g3", "g4"})
+    manager().download_game(game(id), {}, watchers_[id].completion());
+  ASSERT_TRUE(eventually([&] { return manager().get_queue_status().active == 3; }));
+  ConsoleCapture console;
+
+  manager().shutdown();
+  EXPECT_EQ(manager().get_queue_status().active, 0u);
+  EXPECT_TRUE(console.contains("🛑 DownloadManager zamknięty"));
+  std::this_thread::sleep_for(50ms);  // ten processor periods
+  EXPECT_FALSE(manager().get_download_status("g4")) << "the queue stays where it is";
+  manager_.reset();
+  for (const std::string id : {"g1", "g2", "g3", "g4"}) {
+    EXPECT_EQ(watchers_[id].completions(), 0) << id;
+    EXPECT_FALSE(std::filesystem::exists(archive_file(id))) << id;
+  }
+}
+
 TEST_F(DownloadManagerTest, ResolvesTheDownloadAddressInOrder) {
   server_.add_download_address("srv", "https://cdn/srv.zip");
   server_.start();
