@@ -69,7 +69,7 @@ int main() {
       std::ifstream in(file, std::ios::binary);
       std::stringstream text;
       text << in.rdbuf();
-      const auto parsed = nlohmann::ordered_json::parse(text.str());
+      const auto parsed = nlohmann::json::parse(text.str());
       if (parsed.size() != 4) return 1;
     }
     const double parse = seconds_since(start);
@@ -88,7 +88,7 @@ int main() {
   zorvex::console::set_sink({});
   fmt::print("disk copy: {} games, {:.1f} MiB\n", GAMES,
              std::filesystem::file_size(file) / 1048576.0);
-  fmt::print("bare JSON parse: median {:.1f} ms\n", median(parse_times) * 1000);
+  fmt::print("bare JSON parse (nlohmann::json): median {:.1f} ms\n", median(parse_times) * 1000);
   fmt::print("catalogue load:  median {:.1f} ms\n", median(load_times) * 1000);
   fmt::print("ratio load/parse (median of paired rounds): {:.2f}x (goal <= 3x)\n", median(ratios));
   std::filesystem::remove_all(home);

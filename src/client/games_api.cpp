@@ -1,5 +1,6 @@
 #include "client/games_api.h"
 
+#include "client/catalogue_disk_copy.h"
 #include "client/shared_state.h"
 #include "core/console.h"
 #include "core/deployment.h"
@@ -228,23 +229,14 @@ bool GamesAPI::load_disk_cache() {
       console::line("📁 Cache starszy niż 24h - pomijam");
       return false;
     }
-    JsonRead read = read_json_file(cache_file_);
-    if (!read.ok) throw std::runtime_error(read.error);
-    auto& data = read.value;
-    if (!data.is_object()) throw std::runtime_error("plik cache nie jest obiektem JSON");
-    const auto games = data.find("games");
-    const auto timestamp = data.find("timestamp");
-    if (games == data.end() || !games->is_object() || games->empty() ||
-        timestamp == data.end() || !timestamp->is_number() || timestamp->get<double>() == 0)
-      return false;
-    auto catalogue = std::make_shared<Catalogue>();
-    for (auto& [id, record] : games->items())
-      if (record.is_object()) catalogue->put(std::make_shared<const GameRecord>(std::move(record)));
+    auto copy = read_catalogue_disk_copy(cache_file_);
+    if (!copy) return false;
+    CataloguePtr catalogue = std::move(copy->games);
     const std::size_t count = catalogue->size();
     {
       std::lock_guard lock(cache_lock_);
       games_cache_ = catalogue;
-      cache_timestamp_ = timestamp->get<double>();
+      cache_timestamp_ = copy->timestamp;
       saved_generation_ = ++generation_;  // what is on disk is this very catalogue
     }
     publish_games_data(std::move(catalogue));
@@ -270,12 +262,7 @@ void GamesAPI::save_disk_cache() {
   {
     std::lock_guard lock(cache_lock_);
     if (saved_generation_ == generation_) return;
-    nlohmann::ordered_json games = nlohmann::ordered_json::object();
-    for (const auto& game : *games_cache_) games[game->id()] = game->json();
-    document = {{"games", std::move(games)},
-                {"timestamp", cache_timestamp_},
-                {"version", std::string(VERSION)},
-                {"count", games_cache_->size()}};
+    document = catalogue_disk_copy_document(*games_cache_, cache_timestamp_);
     generation = generation_;
   }
   const FileResult written = write_json_atomic(cache_file_, document);

@@ -83,6 +83,12 @@ DeploymentSettings load_deployment_settings(const std::filesystem::path& file) {
   return settings;
 }
 
+nlohmann::ordered_json deployment_json(const DeploymentSettings& settings) {
+  nlohmann::ordered_json json = nlohmann::ordered_json::object();
+  for (const Field& field : FIELDS) json[field.key] = settings.*field.member;
+  return json;
+}
+
 const DeploymentSettings& deployment() { return current(); }
 
 void set_deployment(DeploymentSettings settings) { current() = std::move(settings); }

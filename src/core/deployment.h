@@ -1,5 +1,7 @@
 #pragma once
 
+#include <nlohmann/json.hpp>
+
 #include <filesystem>
 #include <string>
 
@@ -32,6 +34,9 @@ inline constexpr const char* DEPLOYMENT_FILE_NAME = "zorvex-deployment.json";
 // Missing keys keep their defaults, unknown keys are ignored. A missing or malformed file gives
 // the defaults and prints one warning. A relative `ca_bundle` is taken relative to the file.
 DeploymentSettings load_deployment_settings(const std::filesystem::path& file);
+
+// Every key with its value, in the file's order: what a deployment tool writes.
+nlohmann::ordered_json deployment_json(const DeploymentSettings& settings);
 
 // The settings of this process: set once at start before any other thread runs; managers copy
 // what they need when they are constructed.

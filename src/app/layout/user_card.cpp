@@ -23,7 +23,7 @@ UserCard::UserCard(QWidget* parent, const QString& username, std::function<void(
   column->setSpacing(8);
   const auto centred = [column](QWidget* widget) { column->addWidget(widget, 0, Qt::AlignHCenter); };
 
-  centred(new ui::ThemedLabel(this, "👨🚀", {.font_size = 30}));
+  centred(new ui::ThemedLabel(this, "👨‍🚀", {.font_size = 30}));
   centred(new ui::ThemedLabel(this, username,
                               {.font_size = 14,
                                .bold = true,

@@ -3,6 +3,7 @@
 #include "ui/kit/style.h"
 
 #include <QLayoutItem>
+#include <QPalette>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -19,28 +20,35 @@ ScrollColumn::ScrollColumn(QWidget* parent, ScrollStyle style)
   viewport()->setAutoFillBackground(false);
   content_->setAutoFillBackground(false);
 
-  StyleSheet sheet(staticMetaObject);
-  sheet.set("background-color", style.fill)
-      .set("border", "none")
-      .nested_rule("QScrollBar:vertical")
+  // The fill goes through the palette and the style sheet onto the scroll bar alone: a style
+  // sheet on the area would reach every widget in the column, and restyling hundreds of cards
+  // through it costs a third of their build time and memory.
+  if (style.fill != "transparent") {
+    QPalette fill = viewport()->palette();
+    fill.setColor(QPalette::Window, QColor(QString::fromStdString(style.fill)));
+    viewport()->setPalette(fill);
+    viewport()->setAutoFillBackground(true);
+  }
+  StyleSheet bar(QScrollBar::staticMetaObject);
+  bar.rule(":vertical")
       .set("background", "transparent")
       .set_px("width", BAR_WIDTH)
       .set_px("margin", 0)
-      .nested_rule("QScrollBar::handle:vertical")
+      .rule("::handle:vertical")
       .set("background", style.bar)
       .set_px("border-radius", BAR_WIDTH / 2)
       .set_px("min-height", 30)
-      .nested_rule("QScrollBar::handle:vertical:hover")
+      .rule("::handle:vertical:hover")
       .set("background", style.bar_hover)
-      .nested_rule("QScrollBar::add-line:vertical")
+      .rule("::add-line:vertical")
       .set_px("height", 0)
-      .nested_rule("QScrollBar::sub-line:vertical")
+      .rule("::sub-line:vertical")
       .set_px("height", 0)
-      .nested_rule("QScrollBar::add-page:vertical")
+      .rule("::add-page:vertical")
       .set("background", "none")
-      .nested_rule("QScrollBar::sub-page:vertical")
+      .rule("::sub-page:vertical")
       .set("background", "none");
-  setStyleSheet(sheet.text());
+  verticalScrollBar()->setStyleSheet(bar.text());
 }
 
 void ScrollColumn::clear() {

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "content/demo_games.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zorvex::devserver {
+
+// A demo game whose files exist.
+struct PreparedGame {
+  const DemoGame* game = nullptr;
+  std::string archive_name;  // file name under games/
+  std::string md5;
+  std::uint64_t archive_bytes = 0;
+  std::uint64_t installed_bytes = 0;
+  std::vector<std::string> screenshot_names;  // file names under screenshots/
+};
+
+struct ServedFile {
+  std::filesystem::path path;
+  std::uint64_t size = 0;
+  std::string content_type;
+};
+
+// The demo content in the data folder: game archives, screenshots and the manifest that records
+// the archives' digests. What exists is reused; an archive is made again when it is missing or
+// when the demo game program has changed since it was made. Large games come only on request.
+class DemoContent {
+ public:
+  struct Options {
+    std::filesystem::path folder;        // holds games/, screenshots/ and manifest.json
+    std::filesystem::path demo_program;  // put into every archive as game.exe
+    bool with_large = false;
+  };
+
+  // Throws std::runtime_error when a file cannot be made.
+  static DemoContent prepare(const Options& options);
+
+  const std::vector<PreparedGame>& games() const { return games_; }
+  const PreparedGame* find(std::string_view id) const;
+  std::optional<ServedFile> archive(std::string_view file_name) const;
+  std::optional<ServedFile> screenshot(std::string_view file_name) const;
+
+ private:
+  std::filesystem::path folder_;
+  std::vector<PreparedGame> games_;
+};
+
+}  // namespace zorvex::devserver

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "core/clock.h"
+#include "state/password_hash.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zorvex::devserver {
+
+inline constexpr int DEFAULT_PORT = 47443;  // the launcher's compiled-in server origin
+
+struct ServerOptions {
+  std::filesystem::path data_dir = "devserver-data";
+  int port = DEFAULT_PORT;                 // 0: any free port
+  std::filesystem::path deployment_file;   // empty: data_dir / zorvex-deployment.json
+  std::filesystem::path demo_program;      // the demo game put into every archive
+  bool with_large = false;                 // also the large archives (made once, takes a while)
+  // Faults for trying the launcher by hand.
+  bool no_range = false;                   // archives always whole, 200, no Content-Range
+  std::uint64_t rate_limit_kib = 0;        // archive bodies at most this many KiB/s; 0: no limit
+  bool health_503 = false;                 // "/health" answers 503
+
+  // Seams for tests; the command line leaves them alone.
+  Clock* clock = nullptr;  // nullptr: the real clock
+  int password_iterations = PBKDF2_ITERATIONS;
+
+  std::filesystem::path deployment_path() const;
+};
+
+struct ParsedOptions {
+  std::optional<ServerOptions> options;  // empty: print `message` and exit
+  std::string message;                   // the usage text, or what was wrong
+  bool failed = false;                   // exit status 2 rather than 0
+};
+
+// Reads the command line (without the program name) over `defaults`.
+ParsedOptions parse_server_options(const std::vector<std::string>& args, ServerOptions defaults);
+
+std::string usage_text();
+
+}  // namespace zorvex::devserver

@@ -1,0 +1,60 @@
+#include "client/catalogue_disk_copy.h"
+
+#include "core/version.h"
+
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace zorvex {
+
+std::optional<CatalogueDiskCopy> read_catalogue_disk_copy(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw std::runtime_error(file.string() + ": nie można otworzyć pliku");
+  std::ostringstream text;
+  text << in.rdbuf();
+
+  // Records are taken out of the tree as soon as each one is complete, so the "games" object is
+  // never built: an ordered object checks each new key against all earlier ones, which would
+  // make reading the file quadratic in the number of games.
+  CatalogueDiskCopy copy{std::make_shared<Catalogue>(), 0};
+  bool games_is_object = false;
+  std::string top_key;
+  using Event = nlohmann::ordered_json::parse_event_t;
+  const auto take_records = [&](int depth, Event event, nlohmann::ordered_json& parsed) {
+    if (depth == 1 && event == Event::key) top_key = parsed.get<std::string>();
+    if (top_key != "games") return true;
+    if (depth == 1 && event == Event::object_start) games_is_object = true;
+    if (depth != 2 || event == Event::key || event == Event::object_start ||
+        event == Event::array_start)
+      return true;
+    if (event == Event::object_end)
+      copy.games->put(std::make_shared<const GameRecord>(std::move(parsed)));
+    return false;  // the record, or a value that is not one, stays out of the tree
+  };
+
+  nlohmann::ordered_json document;
+  try {
+    document = nlohmann::ordered_json::parse(text.str(), take_records);
+  } catch (const nlohmann::json::exception& e) {
+    throw std::runtime_error(e.what());
+  }
+  if (!document.is_object()) throw std::runtime_error("plik cache nie jest obiektem JSON");
+  const auto timestamp = document.find("timestamp");
+  if (!games_is_object || copy.games->empty() || timestamp == document.end() ||
+      !timestamp->is_number() || timestamp->get<double>() == 0)
+    return std::nullopt;
+  copy.timestamp = timestamp->get<double>();
+  return copy;
+}
+
+nlohmann::ordered_json catalogue_disk_copy_document(const Catalogue& games, double timestamp) {
+  nlohmann::ordered_json records = nlohmann::ordered_json::object();
+  for (const auto& game : games) records[game->id()] = game->json();
+  return {{"games", std::move(records)},
+          {"timestamp", timestamp},
+          {"version", std::string(VERSION)},
+          {"count", games.size()}};
+}
+
+}  // namespace zorvex

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "client/game_record.h"
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace zorvex {
+
+// games_cache.json: {"games": {id: record, ...}, "timestamp": seconds, "version": text, "count": n}.
+struct CatalogueDiskCopy {
+  std::shared_ptr<Catalogue> games;  // records in file order
+  double timestamp = 0;
+};
+
+// Reads the file; nothing when it holds no games or no time stamp. Throws std::runtime_error
+// with the reason when the file cannot be read or is not such an object.
+std::optional<CatalogueDiskCopy> read_catalogue_disk_copy(const std::filesystem::path& file);
+
+nlohmann::ordered_json catalogue_disk_copy_document(const Catalogue& games, double timestamp);
+
+}  // namespace zorvex
