@@ -40,7 +40,8 @@ GamePtr bench_game(const std::string& md5) {
       GameRecord::normalised({{"id", "bench"}, {"name", "Bench"}, {"md5", md5}}));
 }
 
-int transfer(DownloadManager& manager, const std::string& url, const std::filesystem::path& archive) {
+int transfer(DownloadManager& manager, const std::string& url,
+             const std::filesystem::path& archive) {
   DownloadJob job;
   job.game = bench_game("");
   std::filesystem::remove(archive);
@@ -52,7 +53,8 @@ int transfer(DownloadManager& manager, const std::string& url, const std::filesy
   return 0;
 }
 
-int md5(DownloadManager& manager, const std::filesystem::path& archive, const std::string& expected) {
+int md5(DownloadManager& manager, const std::filesystem::path& archive,
+        const std::string& expected) {
   return manager._verify_checksum(archive, *bench_game(expected)) ? 0 : 1;
 }
 

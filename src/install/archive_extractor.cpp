@@ -110,7 +110,8 @@ struct Failure {
 
 class Extraction {
  public:
-  Extraction(const ExtractHooks& hooks, char* buffer, int root) : hooks_(hooks), buffer_(buffer), root_(root) {}
+  Extraction(const ExtractHooks& hooks, char* buffer, int root)
+      : hooks_(hooks), buffer_(buffer), root_(root) {}
 
   std::optional<Failure> run(zip_t* archive) {
     const zip_int64_t total = zip_get_num_entries(archive, 0);
@@ -148,8 +149,7 @@ class Extraction {
     const std::string relative = sanitized_entry_name(name);
     if (relative.empty()) return std::nullopt;
     std::vector<std::string> parts = split(relative);
-    const bool is_directory =
-        name.back() == '/' || name.back() == '\\' || S_ISDIR(mode);
+    const bool is_directory = name.back() == '/' || name.back() == '\\' || S_ISDIR(mode);
     std::string leaf;
     if (!is_directory) {
       leaf = std::move(parts.back());
@@ -164,11 +164,13 @@ class Extraction {
 
   Fd open_directories(const std::vector<std::string>& parts, std::optional<Failure>& failure) {
     Fd dir(::dup(root_));
+    if (!dir) failure = Failure{disk_write_error(".", errno)};
     for (const std::string& part : parts) {
-      if (!dir) break;
-      dir = Fd(open_directory(dir.get(), part));
+      if (failure) break;
+      Fd next(open_directory(dir.get(), part));
+      if (!next) failure = Failure{disk_write_error(part, errno)};
+      dir = std::move(next);
     }
-    if (!dir) failure = Failure{disk_write_error(parts.empty() ? "." : parts.back(), errno)};
     return dir;
   }
 

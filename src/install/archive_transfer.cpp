@@ -56,8 +56,8 @@ std::chrono::milliseconds backoff_wait(int base, int attempt) {
 
 }  // namespace
 
-ArchiveTransfer::ArchiveTransfer(net::HttpClient& client, Clock& clock,
-                                 TransferSettings settings, TransferHooks hooks)
+ArchiveTransfer::ArchiveTransfer(net::HttpClient& client, Clock& clock, TransferSettings settings,
+                                 TransferHooks hooks)
     : client_(client), clock_(clock), settings_(settings), hooks_(std::move(hooks)) {}
 
 TransferOutcome ArchiveTransfer::download_with_resume(const std::string& url,

@@ -49,8 +49,7 @@ class ArchiveTransfer {
   ArchiveTransfer(net::HttpClient& client, Clock& clock, TransferSettings settings,
                   TransferHooks hooks);
 
-  TransferOutcome download_with_resume(const std::string& url,
-                                       const std::filesystem::path& archive,
+  TransferOutcome download_with_resume(const std::string& url, const std::filesystem::path& archive,
                                        const std::string& name);
 
  private:

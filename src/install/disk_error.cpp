@@ -26,7 +26,8 @@ std::string disk_error_reason(int errno_value) {
 }
 
 std::string disk_write_error(const std::filesystem::path& file, int errno_value) {
-  return fmt::format("Błąd zapisu pliku {}: {}", file.filename().string(), disk_error_reason(errno_value));
+  return fmt::format("Błąd zapisu pliku {}: {}", file.filename().string(),
+                     disk_error_reason(errno_value));
 }
 
 }  // namespace zorvex

@@ -36,7 +36,9 @@ QString bar_style() {
 
 DownloadDialog::DownloadDialog(QWidget* parent, GamePtr game, OnComplete on_complete,
                                DownloadManager& manager)
-    : QDialog(parent), game_(std::move(game)), on_complete_(std::move(on_complete)),
+    : QDialog(parent),
+      game_(std::move(game)),
+      on_complete_(std::move(on_complete)),
       manager_(manager) {
   const QString name = qt_text(game_->text("name", "Unknown"));
   setWindowTitle("Pobieranie: " + name);
@@ -51,9 +53,9 @@ DownloadDialog::DownloadDialog(QWidget* parent, GamePtr game, OnComplete on_comp
   const auto add = [column](QWidget* widget) { column->addWidget(widget, 0, Qt::AlignHCenter); };
   add(new ThemedLabel(this, "🡻", {.font_size = ARROW_SIZE}));
   add(new ThemedLabel(this, name, {.font_size = NAME_SIZE, .bold = true}));
-  status_ = new ThemedLabel(this, "Przygotowywanie...",
-                            {.font_size = LINE_SIZE, .text_color = color("text_secondary"),
-                             .wrap_width = STATUS_WRAP});
+  status_ = new ThemedLabel(
+      this, "Przygotowywanie...",
+      {.font_size = LINE_SIZE, .text_color = color("text_secondary"), .wrap_width = STATUS_WRAP});
   status_->setAlignment(Qt::AlignCenter);
   add(status_);
   bar_ = new QProgressBar(this);
@@ -66,16 +68,22 @@ DownloadDialog::DownloadDialog(QWidget* parent, GamePtr game, OnComplete on_comp
   percentage_ = new ThemedLabel(this, "0%", {.font_size = LINE_SIZE});
   add(percentage_);
   button_ = new ThemedButton(this, "Anuluj",
-                             {.fill = color("danger"), .hover = color("danger_hover"),
-                              .width = 150, .height = 40, .font_size = LINE_SIZE});
+                             {.fill = color("danger"),
+                              .hover = color("danger_hover"),
+                              .width = 150,
+                              .height = 40,
+                              .font_size = LINE_SIZE});
   add(button_);
   column->addStretch();
   connect(button_, &QPushButton::clicked, this, [this] {
-    if (finished_) close();
-    else cancel();
+    if (finished_)
+      close();
+    else
+      cancel();
   });
 
-  ui::post(guard_.guard(), [this] { start(); }, START_DELAY_MS);
+  ui::post(
+      guard_.guard(), [this] { start(); }, START_DELAY_MS);
   show();
 }
 
@@ -85,9 +93,8 @@ void DownloadDialog::start() {
   // at all once it has gone.
   const auto guard = guard_.guard();
   auto progress = [guard, this](int value, const std::string& text) {
-    ui::post(guard, [this, value, text = QString::fromStdString(text)] {
-      show_progress(value, text);
-    });
+    ui::post(guard,
+             [this, value, text = QString::fromStdString(text)] { show_progress(value, text); });
   };
   auto completion = [guard, this](bool success, const std::string& message) {
     ui::post(guard, [this, success, message = QString::fromStdString(message)] {
@@ -149,7 +156,8 @@ void DownloadDialog::cancel() {
       if (closed_) deleteLater();
     });
   });
-  ui::post(guard, [this] { close(); }, CLOSE_AFTER_CANCEL_MS);
+  ui::post(
+      guard, [this] { close(); }, CLOSE_AFTER_CANCEL_MS);
 }
 
 void DownloadDialog::set_status(const QString& text, const char* color_key) {

@@ -29,9 +29,8 @@ std::string game_name(const GameRecord& game) { return game.text("name", "Unknow
 
 net::ClientOptions pool_options() {
   net::ClientOptions options;
-  options.default_headers = {{"User-Agent", std::string(USER_AGENT)},
-                             {"Accept", "*/*"},
-                             {"Connection", "keep-alive"}};
+  options.default_headers = {
+      {"User-Agent", std::string(USER_AGENT)}, {"Accept", "*/*"}, {"Connection", "keep-alive"}};
   options.accept_encoding = "gzip, deflate";
   options.max_connections = DownloadManager::POOL_CONNECTIONS;
   options.connect_retries = 0;
@@ -102,8 +101,7 @@ DownloadManager::~DownloadManager() {
   workers_.wait();
 }
 
-std::pair<bool, std::string> DownloadManager::download_game(GamePtr game,
-                                                            ProgressCallback progress,
+std::pair<bool, std::string> DownloadManager::download_game(GamePtr game, ProgressCallback progress,
                                                             CompletionCallback completion,
                                                             WidgetCloser widget) {
   if (!game) return {false, std::string(INVALID_GAME_ID_TEXT)};
@@ -281,10 +279,9 @@ bool DownloadManager::_verify_checksum(const std::filesystem::path& archive,
 ExtractResult DownloadManager::_extract_with_progress(DownloadJob& job,
                                                       const std::filesystem::path& archive,
                                                       const std::filesystem::path& folder) {
-  ArchiveExtractor extractor({[this, &job] { return should_stop(job); },
-                              [this, &job](const ProgressReport& r) {
-                                report(job, r.progress, r.status);
-                              }});
+  ArchiveExtractor extractor(
+      {[this, &job] { return should_stop(job); },
+       [this, &job](const ProgressReport& r) { report(job, r.progress, r.status); }});
   return extractor.extract(archive, folder);
 }
 
@@ -311,7 +308,8 @@ void DownloadManager::report_to_server(const GameRecord& game, const std::filesy
   const nlohmann::ordered_json body = {
       {"installed", true}, {"installPath", folder.string()}, {"version", version}};
   net::Request request = net::Request::put_json(
-      net::url_with_segments(options_.api_url, {"api", "users", user->username, "library", game.id()}),
+      net::url_with_segments(options_.api_url,
+                             {"api", "users", user->username, "library", game.id()}),
       body);
   request.with_timeouts(API_TIMEOUT, API_TIMEOUT).with_headers(auth_headers());
   client_.send(request);  // its answer changes nothing: the game is installed either way

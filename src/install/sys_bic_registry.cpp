@@ -60,12 +60,9 @@ FileResult SysBicRegistry::record_game(const InstalledGameEntry& entry,
   nlohmann::ordered_json& games = registry["games"];
   if (!games.is_object()) games = nlohmann::ordered_json::object();
   games[entry.game_id] = {
-      {"game_id", entry.game_id},
-      {"game_name", entry.game_name},
-      {"install_path", entry.install_path},
-      {"version", entry.version},
-      {"size_mb", round2(entry.size_mb)},
-      {"installed_at", entry.installed_at},
+      {"game_id", entry.game_id},           {"game_name", entry.game_name},
+      {"install_path", entry.install_path}, {"version", entry.version},
+      {"size_mb", round2(entry.size_mb)},   {"installed_at", entry.installed_at},
       {"last_updated", entry.installed_at},
   };
   double total_mb = 0;

@@ -19,8 +19,8 @@ std::string eta_text(double seconds) {
   return fmt::format("{}h {}m", whole / 3600, whole % 3600 / 60);
 }
 
-ProgressReport transfer_report(std::int64_t downloaded, std::int64_t total,
-                               std::int64_t resume_pos, double elapsed_seconds) {
+ProgressReport transfer_report(std::int64_t downloaded, std::int64_t total, std::int64_t resume_pos,
+                               double elapsed_seconds) {
   if (total <= 0) return {-1, fmt::format("Pobrano {:.0f} MB", downloaded / MIB)};
 
   const int progress = static_cast<int>(std::min<std::int64_t>(100, downloaded * 100 / total));
@@ -28,14 +28,19 @@ ProgressReport transfer_report(std::int64_t downloaded, std::int64_t total,
   if (elapsed_seconds > 0)
     speed = std::round((downloaded - resume_pos) / MIB / elapsed_seconds * 10) / 10;
   std::string eta = "???";
-  if (speed > 0) eta = eta_text((total - downloaded) / (speed * MIB));
-  else speed = 0;
+  if (speed > 0)
+    eta = eta_text((total - downloaded) / (speed * MIB));
+  else
+    speed = 0;
   return {progress, fmt::format("{}% • {:.1f} MB/s • ETA: {}", progress, speed, eta)};
 }
 
 TransferMeter::TransferMeter(const Clock& clock, std::chrono::milliseconds interval,
                              std::int64_t total, std::int64_t resume_pos)
-    : clock_(clock), interval_(interval), total_(total), resume_pos_(resume_pos),
+    : clock_(clock),
+      interval_(interval),
+      total_(total),
+      resume_pos_(resume_pos),
       started_(clock.now()) {}
 
 std::optional<ProgressReport> TransferMeter::after_block(std::int64_t downloaded) {

@@ -22,8 +22,8 @@ std::string eta_text(double seconds);
 
 // The report for `downloaded` bytes of `total` (0: unknown) when this transfer began at
 // `resume_pos` and has run for `elapsed_seconds`.
-ProgressReport transfer_report(std::int64_t downloaded, std::int64_t total,
-                               std::int64_t resume_pos, double elapsed_seconds);
+ProgressReport transfer_report(std::int64_t downloaded, std::int64_t total, std::int64_t resume_pos,
+                               double elapsed_seconds);
 
 // Progress of one transfer, asked after every block written. Reports at most once per
 // `interval`; the first block is always reported.

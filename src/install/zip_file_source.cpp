@@ -14,7 +14,8 @@ namespace {
 
 class BufferedFile {
  public:
-  BufferedFile(int fd, zip_uint64_t size) : fd_(fd), size_(size), buffer_(new char[ZIP_SOURCE_BUFFER_SIZE]) {
+  BufferedFile(int fd, zip_uint64_t size)
+      : fd_(fd), size_(size), buffer_(new char[ZIP_SOURCE_BUFFER_SIZE]) {
     zip_error_init(&error_);
   }
   ~BufferedFile() {
@@ -22,7 +23,8 @@ class BufferedFile {
     zip_error_fini(&error_);
   }
 
-  static zip_int64_t callback(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command) {
+  static zip_int64_t callback(void* state, void* data, zip_uint64_t length,
+                              zip_source_cmd_t command) {
     return static_cast<BufferedFile*>(state)->answer(data, length, command);
   }
 
@@ -58,10 +60,9 @@ class BufferedFile {
       case ZIP_SOURCE_TELL:
         return static_cast<zip_int64_t>(offset_);
       case ZIP_SOURCE_SUPPORTS:
-        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
-                                              ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE,
-                                              ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL, ZIP_SOURCE_SUPPORTS,
-                                              -1);
+        return zip_source_make_command_bitmap(
+            ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR,
+            ZIP_SOURCE_FREE, ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL, ZIP_SOURCE_SUPPORTS, -1);
       default:
         zip_error_set(&error_, ZIP_ER_OPNOTSUPP, 0);
         return -1;
@@ -73,7 +74,8 @@ class BufferedFile {
     zip_uint64_t done = 0;
     while (done < length) {
       if (offset_ < buffer_start_ || offset_ >= buffer_start_ + buffered_) {
-        const ssize_t got = ::pread(fd_, buffer_.get(), ZIP_SOURCE_BUFFER_SIZE, static_cast<off_t>(offset_));
+        const ssize_t got =
+            ::pread(fd_, buffer_.get(), ZIP_SOURCE_BUFFER_SIZE, static_cast<off_t>(offset_));
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) {
           zip_error_set(&error_, got < 0 ? ZIP_ER_READ : ZIP_ER_EOF, got < 0 ? errno : 0);

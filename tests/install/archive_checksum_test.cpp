@@ -31,7 +31,8 @@ TEST(VerifyChecksum, ComparesWithoutCaseAndSkipsWhenNoneIsGiven) {
       {{{"checksum", upper(md5)}}, true, "✅ Checksum prawidłowy: " + md5.substr(0, 8) + "..."},
       {{{"md5", md5}}, true, "✅ Checksum prawidłowy: "},
       {{{"checksum", ""}, {"md5", md5}}, true, "✅ Checksum prawidłowy: "},
-      {{{"checksum", std::string(32, '0')}, {"md5", md5}}, false,
+      {{{"checksum", std::string(32, '0')}, {"md5", md5}},
+       false,
        "❌ Błąd checksum!\n  Oczekiwany: " + std::string(32, '0') + "\n  Otrzymany: " + md5},
       {nlohmann::ordered_json::object(), true, "ℹ️ Brak checksum - pomijam weryfikację"},
   };
@@ -44,7 +45,8 @@ TEST(VerifyChecksum, ComparesWithoutCaseAndSkipsWhenNoneIsGiven) {
 
 TEST(VerifyChecksum, AnUnreadableFilePassesWithAWarning) {
   testing::ConsoleCapture console;
-  EXPECT_TRUE(verify_checksum("/nonexistent/a.zip", GameRecord(nlohmann::ordered_json{{"md5", "abc"}})));
+  EXPECT_TRUE(
+      verify_checksum("/nonexistent/a.zip", GameRecord(nlohmann::ordered_json{{"md5", "abc"}})));
   EXPECT_TRUE(console.contains("⚠️ Błąd weryfikacji: "));
 }
 

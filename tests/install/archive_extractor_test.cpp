@@ -20,8 +20,8 @@ class ArchiveExtractorTest : public ::testing::Test {
 
   ExtractResult extract(const std::vector<ZipEntry>& entries) {
     testing::write_zip(archive_, entries);
-    ArchiveExtractor extractor({[this] { return stop_; },
-                                [this](const ProgressReport& r) { reports_.push_back(r); }});
+    ArchiveExtractor extractor(
+        {[this] { return stop_; }, [this](const ProgressReport& r) { reports_.push_back(r); }});
     return extractor.extract(archive_, folder_);
   }
 

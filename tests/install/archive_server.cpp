@@ -18,17 +18,17 @@ ArchiveServer::ArchiveServer() {
   routes.Get(R"(/files/([^/]+))", [this](const httplib::Request& req, httplib::Response& res) {
     serve_archive(req.matches[1], req, res);
   });
-  routes.Get(R"(/games/([^/]+)/download)", [this](const httplib::Request& req,
-                                                  httplib::Response& res) {
-    std::lock_guard lock(mutex_);
-    log_.push_back({"GET", req.path, {}, {}, {}});
-    const auto it = addresses_.find(req.matches[1]);
-    if (it == addresses_.end()) {
-      res.status = 404;
-      return;
-    }
-    res.set_content(nlohmann::json({{"url", it->second}}).dump(), "application/json");
-  });
+  routes.Get(R"(/games/([^/]+)/download)",
+             [this](const httplib::Request& req, httplib::Response& res) {
+               std::lock_guard lock(mutex_);
+               log_.push_back({"GET", req.path, {}, {}, {}});
+               const auto it = addresses_.find(req.matches[1]);
+               if (it == addresses_.end()) {
+                 res.status = 404;
+                 return;
+               }
+               res.set_content(nlohmann::json({{"url", it->second}}).dump(), "application/json");
+             });
   routes.Put(R"(/api/users/.*)", [this](const httplib::Request& req, httplib::Response& res) {
     std::lock_guard lock(mutex_);
     log_.push_back({"PUT", req.path, {}, req.get_header_value("Authorization"), req.body});
@@ -105,7 +105,8 @@ void ArchiveServer::serve_archive(const std::string& name, const httplib::Reques
 
   const std::string body = archive.body;
   std::optional<std::size_t> break_at;
-  if (!is_head && req.ranges.empty()) break_at = std::exchange(archive.break_first_at, std::nullopt);
+  if (!is_head && req.ranges.empty())
+    break_at = std::exchange(archive.break_first_at, std::nullopt);
   lock.unlock();
 
   auto provider = [this, name, body, break_at](std::size_t offset, std::size_t length,
@@ -123,15 +124,15 @@ void ArchiveServer::serve_archive(const std::string& name, const httplib::Reques
   if (archive.send_length) {
     res.set_content_provider(body.size(), "application/zip", provider);
   } else {
-    res.set_chunked_content_provider("application/zip",
-                                     [provider, size = body.size()](std::size_t offset,
-                                                                    httplib::DataSink& sink) {
-                                       if (offset >= size) {
-                                         sink.done();
-                                         return true;
-                                       }
-                                       return provider(offset, size - offset, sink);
-                                     });
+    res.set_chunked_content_provider(
+        "application/zip",
+        [provider, size = body.size()](std::size_t offset, httplib::DataSink& sink) {
+          if (offset >= size) {
+            sink.done();
+            return true;
+          }
+          return provider(offset, size - offset, sink);
+        });
   }
 }
 

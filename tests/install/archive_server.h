@@ -19,10 +19,10 @@ class ArchiveServer {
   struct Archive {
     std::string body;
     bool honour_range = true;
-    bool send_length = true;          // false: chunked, no Content-Length and no size from HEAD
-    int fail_first = 0;               // so many GETs answer 503 first
+    bool send_length = true;  // false: chunked, no Content-Length and no size from HEAD
+    int fail_first = 0;       // so many GETs answer 503 first
     std::optional<std::size_t> break_first_at;  // the first full GET drops after this many bytes
-    bool hold = false;                // bodies stop after their first piece until released
+    bool hold = false;  // bodies stop after their first piece until released
   };
   struct Logged {
     std::string method;

@@ -25,9 +25,10 @@ TEST(CancelledDownloadCleanup, RemovesWhatTheDownloadLeftAndNothingElse) {
   CancelledDownloadCleanup(paths, clock).run("g1");
 
   EXPECT_EQ(clock.sleeps(), std::vector<std::chrono::milliseconds>{1s});
-  for (const auto& gone : {paths.games_dir / "g1", paths.downloads_dir / "g1.zip",
-                           paths.downloads_dir / "g1.zip.part1",
-                           paths.downloads_dir / "g1.zip.part-x", paths.downloads_dir / "g1_backup"})
+  for (const auto& gone :
+       {paths.games_dir / "g1", paths.downloads_dir / "g1.zip",
+        paths.downloads_dir / "g1.zip.part1", paths.downloads_dir / "g1.zip.part-x",
+        paths.downloads_dir / "g1_backup"})
     EXPECT_FALSE(std::filesystem::exists(gone)) << gone;
   for (const auto& kept : {paths.downloads_dir / "g10.zip", paths.downloads_dir / "g1.zip.bak",
                            paths.games_dir / "g10"})

@@ -57,9 +57,11 @@ class DownloadDialogTest : public ::testing::Test {
   DownloadDialog* open() {
     auto* dialog = new DownloadDialog(
         nullptr,
-        std::make_shared<const GameRecord>(GameRecord::normalised(
-            {{"id", "g1"}, {"name", "Gra g1"}, {"downloadUrl", server_.url("g1.zip")},
-             {"md5", md5_hex(archive_)}})),
+        std::make_shared<const GameRecord>(
+            GameRecord::normalised({{"id", "g1"},
+                                    {"name", "Gra g1"},
+                                    {"downloadUrl", server_.url("g1.zip")},
+                                    {"md5", md5_hex(archive_)}})),
         [this](bool success, const std::string& message) {
           completions_.emplace_back(success, message);
         },
@@ -99,8 +101,8 @@ class DownloadDialogTest : public ::testing::Test {
   std::shared_ptr<testing::ManualDispatcher> dispatcher_ =
       std::make_shared<testing::ManualDispatcher>();
   // Larger than the first piece that a held server sends.
-  std::string archive_ =
-      testing::zip_bytes({{"game.exe", "MZ" + testing::incompressible(200 * 1024), S_IFREG | 0755}});
+  std::string archive_ = testing::zip_bytes(
+      {{"game.exe", "MZ" + testing::incompressible(200 * 1024), S_IFREG | 0755}});
   ArchiveServer server_;
   std::unique_ptr<DownloadManager> manager_;
   std::vector<QPointer<DownloadDialog>> opened_;
@@ -209,8 +211,10 @@ TEST_F(DownloadDialogTest, ClosingTheWindowLeavesTheDownloadRunning) {
   run_deferred_deletes();
   EXPECT_TRUE(dialog.isNull());
   server_.release("g1.zip");
-  ASSERT_TRUE(run_until([&] { return std::filesystem::exists(paths_.games_dir / "g1" / "game.exe") &&
-                                     !manager_->get_download_status("g1"); }));
+  ASSERT_TRUE(run_until([&] {
+    return std::filesystem::exists(paths_.games_dir / "g1" / "game.exe") &&
+           !manager_->get_download_status("g1");
+  }));
   dispatcher_->run_due();
   EXPECT_TRUE(completions_.empty()) << "nobody is told once the window has gone";
 }

@@ -185,8 +185,9 @@ TEST_F(DownloadManagerTest, InstallsAGameAndRecordsItEverywhere) {
   const auto puts = server_.requests("PUT", "/api/users/ala/library/g1");
   ASSERT_EQ(puts.size(), 1u);
   EXPECT_EQ(puts[0].authorization, "Bearer tajny");
-  EXPECT_EQ(ordered_json::parse(puts[0].body),
-            (ordered_json{{"installed", true}, {"installPath", folder.string()}, {"version", "2.0"}}));
+  EXPECT_EQ(
+      ordered_json::parse(puts[0].body),
+      (ordered_json{{"installed", true}, {"installPath", folder.string()}, {"version", "2.0"}}));
 
   const auto progress = watcher.reports();
   ASSERT_FALSE(progress.empty());

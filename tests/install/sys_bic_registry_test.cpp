@@ -19,8 +19,8 @@ const ordered_json UPDATER_KEYS = {{"file_size_bytes", 123456},
                                    {"file_url", "https://127.0.0.1/Zorvexlauncher.exe"}};
 
 InstalledGameEntry entry(std::string id, double size_mb) {
-  return {id, "Gra " + id, "/home/u/ZorvexLauncher/Games/" + id, "1.2", size_mb,
-          "2025-03-01T14:05:09.123456"};
+  return {id,    "Gra " + id, "/home/u/ZorvexLauncher/Games/" + id,
+          "1.2", size_mb,     "2025-03-01T14:05:09.123456"};
 }
 
 class SysBicRegistryTest : public ::testing::Test {
@@ -36,17 +36,18 @@ TEST_F(SysBicRegistryTest, StartUpRepair) {
   const ordered_json defaults = SysBicRegistry::defaults();
   ordered_json updater_repaired = UPDATER_KEYS;
   for (const auto& [key, value] : defaults.items()) updater_repaired[key] = value;
-  const ordered_json complete = {{"games", ordered_json::object()}, {"last_update", "x"},
-                                 {"total_games", 0}, {"total_size_mb", 0}, {"extra", 1}};
+  const ordered_json complete = {{"games", ordered_json::object()},
+                                 {"last_update", "x"},
+                                 {"total_games", 0},
+                                 {"total_size_mb", 0},
+                                 {"extra", 1}};
   struct Case {
     std::optional<std::string> before;  // nothing: no file
     ordered_json after;
   };
   const std::vector<Case> cases = {
-      {std::nullopt, defaults},
-      {"{not json", defaults},
-      {"[1, 2]", defaults},
-      {UPDATER_KEYS.dump(), updater_repaired},
+      {std::nullopt, defaults},    {"{not json", defaults},
+      {"[1, 2]", defaults},        {UPDATER_KEYS.dump(), updater_repaired},
       {complete.dump(), complete},
   };
   for (const Case& c : cases) {

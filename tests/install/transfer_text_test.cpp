@@ -12,8 +12,8 @@ using namespace std::chrono_literals;
 
 TEST(EtaText, ReadsAsSecondsMinutesOrHours) {
   const std::vector<std::pair<double, std::string>> cases = {
-      {0, "0s"},          {59.9, "59s"},         {60, "1m 0s"},  {75.4, "1m 15s"},
-      {3599.9, "59m 59s"}, {3600, "1h 0m"},      {3725, "1h 2m"}, {-3, "0s"},
+      {0, "0s"},           {59.9, "59s"},   {60, "1m 0s"},   {75.4, "1m 15s"},
+      {3599.9, "59m 59s"}, {3600, "1h 0m"}, {3725, "1h 2m"}, {-3, "0s"},
   };
   for (const auto& [seconds, text] : cases) EXPECT_EQ(eta_text(seconds), text) << seconds;
 }
@@ -65,7 +65,8 @@ TEST(EntryName, StaysInsideTheFolder) {
       {"../..", ""},
       {"game.exe", "game.exe"},
   };
-  for (const auto& [name, expected] : cases) EXPECT_EQ(sanitized_entry_name(name), expected) << name;
+  for (const auto& [name, expected] : cases)
+    EXPECT_EQ(sanitized_entry_name(name), expected) << name;
 }
 
 TEST(GameId, OnlyAPlainFileNameServes) {

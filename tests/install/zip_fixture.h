@@ -11,8 +11,8 @@ namespace zorvex::testing {
 
 struct ZipEntry {
   std::string name;
-  std::string content;               // a symbolic link's content is its target
-  std::optional<mode_t> unix_mode;   // full st_mode (S_IFREG | 0755, S_IFLNK | 0777, ...)
+  std::string content;              // a symbolic link's content is its target
+  std::optional<mode_t> unix_mode;  // full st_mode (S_IFREG | 0755, S_IFLNK | 0777, ...)
 };
 
 // Writes a deflated ZIP archive of `entries`, in their order. A name ending in "/" is a folder.
