@@ -3,6 +3,7 @@
 #include "app/lifecycle/step_sequence.h"
 #include "app/session/session_flow.h"
 #include "app/status/server_status_monitor.h"
+#include "app/views/game_actions.h"
 #include "client/game_record.h"
 #include "core/paths.h"
 #include "ui/chrome/toast_notification.h"
@@ -30,6 +31,8 @@ struct LauncherEnvironment {
   SignInWindowFactory open_sign_in_window;
   // The program-wide library client on the window's database; may give nothing in tests.
   std::function<std::shared_ptr<GameManager>(Database& db)> make_game_manager;
+  // Opens the download dialog of "⬇ Instaluj"; unset, installing does nothing.
+  GameActions::OpenDownloadDialog open_download_dialog;
   std::function<void()> end_application;  // ends the event loop
   std::chrono::milliseconds status_interval = ServerStatusMonitor::STATUS_INTERVAL;
   int toast_fade_step_ms = ui::ToastNotification::FADE_STEP_MS;

@@ -3,6 +3,7 @@
 #include "client/auth_manager.h"
 #include "client/game_manager.h"
 #include "client/games_api.h"
+#include "install/download_dialog.h"
 #include "ui/account/auth_window.h"
 
 #include <QCoreApplication>
@@ -30,6 +31,10 @@ LauncherEnvironment production_environment() {
             GameManager::Options options;
             options.headers = [] { return AuthManager::instance().get_headers(); };
             return std::make_shared<GameManager>(db, std::move(options));
+          },
+      .open_download_dialog =
+          [](QWidget* parent, const GamePtr& game, GameActions::DownloadFinished on_complete) {
+            new ui::DownloadDialog(parent, game, std::move(on_complete));
           },
       // Not quit(): that would ask every window to close, and the main window never agrees.
       .end_application = [] { QCoreApplication::exit(0); },

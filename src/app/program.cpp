@@ -6,6 +6,7 @@
 #include "client/auth_manager.h"
 #include "client/games_api.h"
 #include "core/paths.h"
+#include "install/download_manager.h"
 #include "ui/kit/dark_appearance.h"
 #include "ui/kit/qt_dispatcher_installation.h"
 #include "ui/kit/theme.h"
@@ -30,6 +31,9 @@ int run_launcher(QApplication& app, const std::function<void(ZorvexLauncher&)>& 
   GamesAPI::instance();
   // The first database handle: launcher.db comes into being with its schema and defaults.
   AuthManager::instance();
+  DownloadManager::Options downloads = DownloadManager::default_options();
+  downloads.headers = [] { return AuthManager::instance().get_headers(); };
+  DownloadManager::instance(downloads);
 
   startup::fix_ssl_for_exe();
   ConsoleBanner().show_banner();

@@ -41,8 +41,7 @@ ZorvexLauncher::ZorvexLauncher(LauncherEnvironment environment)
       game_actions_(*this,
                     {.refresh_store = [this] { refresh_store(); },
                      .refresh_current_view = [this] { refresh_current_view(); },
-                     // The download dialog opens here once the launcher downloads games.
-                     .open_download_dialog = {}}),
+                     .open_download_dialog = env_.open_download_dialog}),
       navigator_(*this),
       status_monitor_(*env_.games_api, [] { return current_user().has_value(); },
                       {.interval = env_.status_interval}),

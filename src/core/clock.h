@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 
 namespace zorvex {
 
@@ -11,6 +12,12 @@ class Clock {
   virtual ~Clock() = default;
   virtual std::chrono::system_clock::time_point now() const = 0;
   virtual void sleep_for(std::chrono::milliseconds duration) = 0;
+  // As sleep_for, but ends early once `stop` answers true, so a long wait never holds up a cancel
+  // or the end of the program. A clock that does not override it waits in one piece.
+  virtual void sleep_for_unless(std::chrono::milliseconds duration,
+                                const std::function<bool()>& stop) {
+    if (!stop()) sleep_for(duration);
+  }
 };
 
 Clock& real_clock();

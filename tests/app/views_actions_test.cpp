@@ -94,38 +94,35 @@ TEST_F(GameActionsTest, InstallGameReportsTheDownloadsEndAndRefreshesTheView) {
   const GamePtr game = games_data()->find("w");
   struct Case {
     std::string name;
-    bool signed_in;
-    std::optional<std::pair<bool, std::string>> download;  // empty: no download dialog
+    std::pair<bool, std::string> download;
     QString toast;
     QString toast_title;
     QString status;
     std::string status_color;
   };
   const std::vector<Case> cases = {
-      {"installed", true, std::pair{true, std::string()}, "Gra zainstalowana!", "✅ Sukces",
-       "✅ Zainstalowano", "success"},
-      {"failed", true, std::pair{false, std::string("Błąd weryfikacji pliku")},
-       "Błąd: Błąd weryfikacji pliku", "❌ Błąd", "❌ Błąd: Błąd weryfikacji pliku", "danger"},
-      {"no downloads yet", true, std::nullopt, "Błąd: Pobieranie gier nie jest jeszcze dostępne",
-       "❌ Błąd", "❌ Błąd: Pobieranie gier nie jest jeszcze dostępne", "danger"},
+      {"installed", {true, ""}, "Gra zainstalowana!", "✅ Sukces", "✅ Zainstalowano",
+       "success"},
+      {"failed", {false, "Błąd weryfikacji pliku"}, "Błąd: Błąd weryfikacji pliku",
+       "❌ Błąd", "❌ Błąd: Błąd weryfikacji pliku", "danger"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     services.toasts.clear();
     view_refreshes = 0;
     std::vector<std::string> opened;
-    GameActions::OpenDownloadDialog open;
-    if (c.download)
-      open = [&](QWidget* parent, const GamePtr& record, GameActions::DownloadFinished done) {
-        EXPECT_EQ(parent, &services.window);
-        opened.push_back(record->id());
-        done(c.download->first, c.download->second);
-      };
-    GameActions with_downloads(services, {.refresh_store = {},
-                                          .refresh_current_view = [this] { ++view_refreshes; },
-                                          .open_download_dialog = open});
+    GameActions with_downloads(
+        services,
+        {.refresh_store = {},
+         .refresh_current_view = [this] { ++view_refreshes; },
+         .open_download_dialog =
+             [&](QWidget* parent, const GamePtr& record, GameActions::DownloadFinished done) {
+               EXPECT_EQ(parent, &services.window);
+               opened.push_back(record->id());
+               done(c.download.first, c.download.second);
+             }});
     with_downloads.install_game(game);
-    EXPECT_EQ(opened.size(), c.download ? 1u : 0u);
+    EXPECT_EQ(opened, std::vector<std::string>{"w"});
     ASSERT_EQ(services.toasts.size(), 1u);
     EXPECT_EQ(services.toasts[0].message, c.toast);
     EXPECT_EQ(services.toasts[0].title, c.toast_title);

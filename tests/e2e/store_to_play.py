@@ -1,22 +1,19 @@
 #!/usr/bin/python3
 """Drives the running launcher as a user would, through its accessibility tree: the store shows
 the catalogue, a search narrows it, a card opens its page with screenshots, "🎮 Graj za darmo"
-adds the game and the store refreshes without it, the library offers "⬇ Instaluj", and once the
-game's files are in Games/ it offers "▶ Graj", launches the game and, after the game's window is
-closed, reads "Gra zamknięta".
+adds the game and the store refreshes without it, the library's "⬇ Instaluj" downloads and
+installs it ("Gra zainstalowana!"), "▶ Graj" launches it and, after the game's window is closed,
+the status reads "Gra zamknięta".
 
   store_to_play.py API_URL CA_BUNDLE HOME SCREENSHOT_DIR
 """
-import io
 import json
 import os
-import sqlite3
 import ssl
 import subprocess
 import sys
 import time
 import urllib.request
-import zipfile
 
 import pyatspi
 
@@ -145,18 +142,17 @@ wait(lambda: find("push button", "⬇ Instaluj"), 30, "the library does not offe
 wait(lambda: name in shown_names(names), 10, "the library does not show the game")
 screenshot(MAIN_TITLE, "library.png")
 
-# The game's files in Games/ and its row in the local database stand for an installation.
-target = os.path.join(HOME, "ZorvexLauncher", "Games", game_id)
-archive_url = json.loads(get(f"{API_URL}/games/{game_id}/download"))
-archive = zipfile.ZipFile(io.BytesIO(get(archive_url.get("url") or archive_url["downloadUrl"])))
-archive.extractall(target)
-os.chmod(os.path.join(target, "game.exe"), 0o755)
-with sqlite3.connect(os.path.join(HOME, "ZorvexLauncher", "launcher.db")) as db:
-    db.execute("INSERT OR REPLACE INTO installed_games (game_id, install_path, version, installed_at)"
-               " VALUES (?, ?, ?, ?)", (game_id, target, str(game.get("version", "1.0")),
-                                        time.strftime("%Y-%m-%dT%H:%M:%S")))
-press(wait(lambda: find("push button", "🔄 Odświerz bibliotekę"), 10, "no refresh button"))
+press(wait(lambda: find("push button", "⬇ Instaluj"), 10, "no ⬇ Instaluj"))
+download = wait(lambda: find("dialog", f"Pobieranie: {name}") or find("frame", f"Pobieranie: {name}"),
+                20, "⬇ Instaluj opened no download dialog")
+wait(lambda: find("label", "✅ Zakończone!", download), 120, "the download did not complete")
+wait(lambda: find("label", "Gra zainstalowana!"), 10, "no toast for the installation")
+screenshot(f"Pobieranie: {name}", "download_dialog.png")
+press(wait(lambda: find("push button", "Zamknij", download), 10, "no Zamknij on the download dialog"))
 play = wait(lambda: find("push button", "▶ Graj"), 30, "the installed game offers no ▶ Graj")
+if not os.path.isfile(os.path.join(HOME, "ZorvexLauncher", "Games", game_id, "game.exe")):
+    fail("the game was not installed into Games/")
+print(f"installed {name}")
 screenshot(MAIN_TITLE, "library_installed.png")
 
 press(play)

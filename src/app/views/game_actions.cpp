@@ -16,9 +16,6 @@
 namespace zorvex {
 namespace {
 
-// What an install ends with while the launcher cannot download games.
-constexpr std::string_view NO_DOWNLOADS = "Pobieranie gier nie jest jeszcze dostępne";
-
 GamePtr catalogue_game(const std::string& game_id) {
   const CataloguePtr catalogue = games_data();
   return catalogue ? catalogue->find(game_id) : nullptr;
@@ -82,14 +79,11 @@ void GameActions::install_game(const GamePtr& game) {
     ui::show_error(services_.dialog_parent(), "Zaloguj się", "Błąd");
     return;
   }
-  const std::string game_id = game->id();
-  if (!options_.open_download_dialog) {
-    on_download_complete(false, std::string(NO_DOWNLOADS), game_id);
-    return;
-  }
+  if (!options_.open_download_dialog) return;
   options_.open_download_dialog(
       services_.dialog_parent(), game,
-      [this, game_id, guard = guard_.guard()](bool success, const std::string& message) {
+      [this, game_id = game->id(), guard = guard_.guard()](bool success,
+                                                           const std::string& message) {
         if (!guard.expired()) on_download_complete(success, message, game_id);
       });
 }

@@ -35,8 +35,7 @@ class GameActions {
   struct Options {
     std::function<void()> refresh_store;
     std::function<void()> refresh_current_view;
-    // Unset while the launcher has no downloads: an install then ends at once as a failure.
-    OpenDownloadDialog open_download_dialog;
+    OpenDownloadDialog open_download_dialog;  // unset: installing does nothing
   };
 
   GameActions(MainWindowServices& services, Options options);

@@ -1,0 +1,184 @@
+#include "install/archive_transfer.h"
+
+#include "core/console.h"
+#include "install/archive_file_writer.h"
+
+#include <fmt/format.h>
+
+#include <charconv>
+#include <optional>
+#include <system_error>
+
+namespace zorvex {
+namespace {
+
+constexpr double MIB = 1048576.0;
+
+std::optional<std::int64_t> parse_count(std::string_view text) {
+  std::int64_t value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size() || value < 0) return std::nullopt;
+  return value;
+}
+
+// The complete length after the last "/" of a Content-Range value ("bytes 0-99/1000").
+std::optional<std::int64_t> range_total(const std::optional<std::string>& content_range) {
+  if (!content_range) return std::nullopt;
+  const auto slash = content_range->rfind('/');
+  if (slash == std::string::npos) return std::nullopt;
+  return parse_count(std::string_view(*content_range).substr(slash + 1));
+}
+
+std::int64_t size_of(const std::filesystem::path& file) {
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(file, ec);
+  return ec ? 0 : static_cast<std::int64_t>(size);
+}
+
+std::string failure_text(const net::Response& response) {
+  switch (response.transport) {
+    case net::FailureKind::ConnectTimeout:
+      return "przekroczono czas nawiązywania połączenia";
+    case net::FailureKind::ReadTimeout:
+      return "przekroczono czas oczekiwania na dane";
+    case net::FailureKind::Connection:
+      return fmt::format("błąd połączenia ({})", response.error);
+    default:
+      return response.error.empty() ? "nieznany błąd sieci" : response.error;
+  }
+}
+
+std::chrono::milliseconds backoff_wait(int base, int attempt) {
+  std::chrono::milliseconds wait{1000};
+  for (int i = 0; i < attempt; ++i) wait *= base;
+  return wait;
+}
+
+}  // namespace
+
+ArchiveTransfer::ArchiveTransfer(net::HttpClient& client, Clock& clock, TransferSettings settings,
+                                 TransferHooks hooks)
+    : client_(client), clock_(clock), settings_(settings), hooks_(std::move(hooks)) {}
+
+TransferOutcome ArchiveTransfer::download_with_resume(const std::string& url,
+                                                      const std::filesystem::path& archive,
+                                                      const std::string& name) {
+  std::int64_t resume_pos = 0;
+  std::error_code ec;
+  if (std::filesystem::exists(archive, ec)) {
+    resume_pos = size_of(archive);
+    console::print("📄 Wznawiam pobieranie z {:.1f} MB", resume_pos / MIB);
+  }
+
+  const std::int64_t expected = query_size(url);
+  if (expected > 0 && resume_pos >= expected) {
+    console::print("✅ Plik już istnieje ({} / {} B)", resume_pos, expected);
+    return {TransferEnd::Complete, {}};
+  }
+
+  std::string last_error;
+  for (int attempt = 0; attempt < settings_.max_retries; ++attempt) {
+    if (hooks_.should_stop()) return {TransferEnd::Stopped, {}};
+    TransferOutcome outcome = download_stream(url, archive, resume_pos, expected, name);
+    if (outcome.end != TransferEnd::Failed) return outcome;
+
+    console::print("⚠️ Błąd {}/{}: {}", attempt + 1, settings_.max_retries, outcome.error);
+    last_error = std::move(outcome.error);
+    if (attempt + 1 < settings_.max_retries) {
+      clock_.sleep_for_unless(backoff_wait(settings_.retry_backoff, attempt), hooks_.should_stop);
+      if (std::filesystem::exists(archive, ec)) resume_pos = size_of(archive);
+    }
+  }
+  return {TransferEnd::Failed, fmt::format("Pobieranie nie powiodło się po {} próbach: {}",
+                                           settings_.max_retries, last_error)};
+}
+
+std::int64_t ArchiveTransfer::query_size(const std::string& url) {
+  bool stopped = false;
+  net::Request request = request_for(url, stopped);
+  request.method = net::Method::Head;
+  const net::Response response = client_.send(request);
+  if (!response.ok()) return 0;
+  const auto length = response.headers.get("Content-Length");
+  return length ? parse_count(*length).value_or(0) : 0;
+}
+
+net::Request ArchiveTransfer::request_for(const std::string& url, bool& stopped) const {
+  net::Request request = net::Request::get(url);
+  request.with_timeouts(settings_.connect_timeout, settings_.read_timeout);
+  request.keep_going = [this, &stopped] {
+    if (hooks_.should_stop()) stopped = true;
+    return !stopped;
+  };
+  return request;
+}
+
+TransferOutcome ArchiveTransfer::download_stream(const std::string& url,
+                                                 const std::filesystem::path& archive,
+                                                 std::int64_t& resume_pos, std::int64_t expected,
+                                                 const std::string& name) {
+  for (;;) {
+    const bool ranged = resume_pos > 0;
+    bool stopped = false;
+    bool restart = false;
+    long status = 0;
+    std::optional<std::int64_t> refused_total;
+    std::optional<TransferMeter> meter;
+    ArchiveFileWriter writer(settings_.block_size, [&](std::int64_t downloaded) {
+      hooks_.on_written(downloaded);
+      if (auto report = meter->after_block(downloaded)) hooks_.on_progress(*report);
+    });
+
+    net::Request request = request_for(url, stopped);
+    if (ranged) request.headers.set("Range", fmt::format("bytes={}-", resume_pos));
+    request.on_head = [&](const net::Response& head) {
+      status = head.status;
+      const auto content_range = head.headers.get("Content-Range");
+      if (status >= 400) {
+        refused_total = range_total(content_range);
+        return false;
+      }
+      if (ranged && !content_range) {
+        restart = true;
+        return false;
+      }
+      const std::int64_t total = range_total(content_range).value_or(expected);
+      hooks_.on_start(total, resume_pos);
+      meter.emplace(clock_, settings_.progress_interval, total, resume_pos);
+      return writer.open(archive, ranged);
+    };
+    request.on_body = [&](std::string_view piece) {
+      if (hooks_.should_stop()) stopped = true;
+      return !stopped && writer.add(piece);
+    };
+    const net::Response response = client_.send(request);
+    // What arrived before a broken connection is kept: the next attempt resumes after it.
+    if (writer.is_open()) writer.flush();
+
+    if (stopped) {
+      console::print("❌ Anulowano: {}", name);
+      return {TransferEnd::Stopped, {}};
+    }
+    if (!writer.error().empty()) return {TransferEnd::WriteFailed, writer.error()};
+    if (status >= 400) {
+      // The file already holds everything: a server that could not answer the size query tells
+      // the complete length here.
+      if (status == 416 && ranged && refused_total == resume_pos) {
+        console::print("✅ Plik już istnieje ({} / {} B)", resume_pos, *refused_total);
+        return {TransferEnd::Complete, {}};
+      }
+      return {TransferEnd::Failed, fmt::format("błąd HTTP {}", status)};
+    }
+    if (restart) {
+      console::print("⚠️ Serwer nie wspiera resume - pobieram od nowa");
+      resume_pos = 0;
+      std::error_code ignored;
+      std::filesystem::remove(archive, ignored);
+      continue;
+    }
+    if (!response.answered()) return {TransferEnd::Failed, failure_text(response)};
+    return {TransferEnd::Complete, {}};
+  }
+}
+
+}  // namespace zorvex

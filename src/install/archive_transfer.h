@@ -1,0 +1,70 @@
+#pragma once
+
+#include "core/clock.h"
+#include "install/transfer_meter.h"
+#include "net/http_client.h"
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+namespace zorvex {
+
+enum class TransferEnd {
+  Complete,     // the archive file holds the whole download
+  Stopped,      // cancelled or the manager is closing; nothing more to report
+  Failed,       // every attempt failed
+  WriteFailed,  // the disk refused a write; not worth retrying
+};
+
+struct TransferOutcome {
+  TransferEnd end = TransferEnd::Complete;
+  std::string error;  // the user's words when Failed or WriteFailed
+};
+
+struct TransferSettings {
+  std::size_t block_size = 0;  // progress and the job's record move once per block
+  int max_retries = 0;
+  int retry_backoff = 0;  // the wait before attempt i+1 is retry_backoff^i seconds
+  std::chrono::milliseconds connect_timeout{0};
+  std::chrono::milliseconds read_timeout{0};
+  std::chrono::milliseconds progress_interval{0};
+};
+
+// What one transfer tells its job, and asks it. Every hook is set.
+struct TransferHooks {
+  std::function<bool()> should_stop;
+  std::function<void(std::int64_t total, std::int64_t resume_pos)> on_start;
+  std::function<void(std::int64_t downloaded)> on_written;
+  std::function<void(const ProgressReport&)> on_progress;
+};
+
+// Downloads one archive into its file, resuming from what the file already holds and retrying
+// with growing waits. A partial file is kept whatever happens, so a later transfer goes on from it.
+class ArchiveTransfer {
+ public:
+  ArchiveTransfer(net::HttpClient& client, Clock& clock, TransferSettings settings,
+                  TransferHooks hooks);
+
+  TransferOutcome download_with_resume(const std::string& url, const std::filesystem::path& archive,
+                                       const std::string& name);
+
+ private:
+  std::int64_t query_size(const std::string& url);
+  // One attempt: a GET from `resume_pos` streamed into the archive. A server that ignores Range
+  // gets a second GET from 0 within the same attempt.
+  TransferOutcome download_stream(const std::string& url, const std::filesystem::path& archive,
+                                  std::int64_t& resume_pos, std::int64_t expected,
+                                  const std::string& name);
+  net::Request request_for(const std::string& url, bool& stopped) const;
+
+  net::HttpClient& client_;
+  Clock& clock_;
+  TransferSettings settings_;
+  TransferHooks hooks_;
+};
+
+}  // namespace zorvex

@@ -1,0 +1,186 @@
+#include "install/download_dialog.h"
+
+#include "core/dispatcher.h"
+#include "install/cancelled_download_cleanup.h"
+#include "ui/kit/dialogs.h"
+#include "ui/kit/style.h"
+#include "ui/kit/themed_button.h"
+#include "ui/kit/themed_label.h"
+
+#include <QProgressBar>
+#include <QVBoxLayout>
+
+namespace zorvex::ui {
+namespace {
+
+constexpr int ARROW_SIZE = 60;
+constexpr int NAME_SIZE = 20;
+constexpr int LINE_SIZE = 14;
+constexpr int STATUS_WRAP = 460;
+constexpr int BAR_RADIUS = 10;
+
+std::string color(std::string_view key) { return std::string(COLORS[key]); }
+
+QString bar_style() {
+  StyleSheet sheet(QProgressBar::staticMetaObject);
+  sheet.set("background-color", COLORS["bg_secondary"])
+      .set("border", "none")
+      .set_px("border-radius", BAR_RADIUS)
+      .rule("::chunk")
+      .set("background-color", COLORS["accent"])
+      .set_px("border-radius", BAR_RADIUS);
+  return sheet.text();
+}
+
+}  // namespace
+
+DownloadDialog::DownloadDialog(QWidget* parent, GamePtr game, OnComplete on_complete,
+                               DownloadManager& manager)
+    : QDialog(parent),
+      game_(std::move(game)),
+      on_complete_(std::move(on_complete)),
+      manager_(manager) {
+  const QString name = qt_text(game_->text("name", "Unknown"));
+  setWindowTitle("Pobieranie: " + name);
+  setFixedSize(WIDTH, HEIGHT);
+  setWindowModality(Qt::ApplicationModal);
+  StyleSheet sheet(staticMetaObject);
+  sheet.set("background-color", COLORS["bg"]);
+  setStyleSheet(sheet.text());
+
+  auto* column = new QVBoxLayout(this);
+  column->addStretch();
+  const auto add = [column](QWidget* widget) { column->addWidget(widget, 0, Qt::AlignHCenter); };
+  add(new ThemedLabel(this, "🡻", {.font_size = ARROW_SIZE}));
+  add(new ThemedLabel(this, name, {.font_size = NAME_SIZE, .bold = true}));
+  status_ = new ThemedLabel(
+      this, "Przygotowywanie...",
+      {.font_size = LINE_SIZE, .text_color = color("text_secondary"), .wrap_width = STATUS_WRAP});
+  status_->setAlignment(Qt::AlignCenter);
+  add(status_);
+  bar_ = new QProgressBar(this);
+  bar_->setRange(0, 100);
+  bar_->setValue(0);
+  bar_->setTextVisible(false);
+  bar_->setFixedSize(BAR_WIDTH, BAR_HEIGHT);
+  bar_->setStyleSheet(bar_style());
+  add(bar_);
+  percentage_ = new ThemedLabel(this, "0%", {.font_size = LINE_SIZE});
+  add(percentage_);
+  button_ = new ThemedButton(this, "Anuluj",
+                             {.fill = color("danger"),
+                              .hover = color("danger_hover"),
+                              .width = 150,
+                              .height = 40,
+                              .font_size = LINE_SIZE});
+  add(button_);
+  column->addStretch();
+  connect(button_, &QPushButton::clicked, this, [this] {
+    if (finished_)
+      close();
+    else
+      cancel();
+  });
+
+  ui::post(
+      guard_.guard(), [this] { start(); }, START_DELAY_MS);
+  show();
+}
+
+void DownloadDialog::start() {
+  if (closed_) return;
+  // The manager calls these on its worker; the dialog changes only on the UI thread, and not
+  // at all once it has gone.
+  const auto guard = guard_.guard();
+  auto progress = [guard, this](int value, const std::string& text) {
+    ui::post(guard,
+             [this, value, text = QString::fromStdString(text)] { show_progress(value, text); });
+  };
+  auto completion = [guard, this](bool success, const std::string& message) {
+    ui::post(guard, [this, success, message = QString::fromStdString(message)] {
+      show_completion(success, message);
+    });
+  };
+  auto close_window = [guard, this] {  // posted to the UI thread by the manager
+    if (guard.lock()) close();
+  };
+  const auto [accepted, text] = manager_.download_game(game_, progress, completion, close_window);
+  if (!accepted) {
+    show_error(this, qt_text(text));
+    close();
+  }
+}
+
+void DownloadDialog::show_progress(int progress, const QString& status) {
+  if (closed_ || finished_ || cancelled_) return;
+  if (progress < 0) {
+    // The total is not known: a moving bar, and the status line counts what has arrived.
+    bar_->setRange(0, 0);
+    percentage_->clear();
+  } else {
+    bar_->setRange(0, 100);
+    bar_->setValue(progress);
+    percentage_->setText(QString("%1%").arg(progress));
+  }
+  status_->setText(status);
+}
+
+void DownloadDialog::show_completion(bool success, const QString& message) {
+  if (closed_ || cancelled_) return;
+  finished_ = true;
+  if (success) {
+    set_status("✅ Zakończone!", "success");
+    bar_->setRange(0, 100);
+    bar_->setValue(100);
+    percentage_->setText("100%");
+    turn_button_into_close("success");
+  } else {
+    set_status("❌ Błąd: " + message, "danger");
+    turn_button_into_close("danger");
+  }
+  if (on_complete_) on_complete_(success, message.toStdString());
+}
+
+void DownloadDialog::cancel() {
+  cancelled_ = true;
+  manager_.cancel_download(game_->id());
+  set_status("Anulowanie...", "warning");
+  button_->setEnabled(false);
+  cleaning_ = true;
+  const auto guard = guard_.guard();
+  cleanup_.spawn([cleanup = CancelledDownloadCleanup(manager_.paths(), manager_.clock()),
+                  id = game_->id(), guard, this]() mutable {
+    cleanup.run(id);
+    ui::post(guard, [this] {
+      cleaning_ = false;
+      if (closed_) deleteLater();
+    });
+  });
+  ui::post(
+      guard, [this] { close(); }, CLOSE_AFTER_CANCEL_MS);
+}
+
+void DownloadDialog::set_status(const QString& text, const char* color_key) {
+  LabelStyle style = status_->label_style();
+  style.text_color = color(color_key);
+  status_->set_label_style(style);
+  status_->setText(text);
+}
+
+void DownloadDialog::turn_button_into_close(const char* color_key) {
+  ButtonStyle style = button_->button_style();
+  style.fill = color(color_key);
+  style.hover = color(std::string(color_key) + "_hover");
+  button_->set_button_style(style);
+  button_->setText("Zamknij");
+}
+
+void DownloadDialog::done(int result) {
+  QDialog::done(result);
+  if (closed_) return;
+  closed_ = true;
+  // The clean-up's worker is joined when the dialog goes; let it finish first.
+  if (!cleaning_) deleteLater();
+}
+
+}  // namespace zorvex::ui

@@ -1,0 +1,430 @@
+#include "install/download_manager.h"
+
+#include "client/shared_state.h"
+#include "core/console.h"
+#include "core/deployment.h"
+#include "core/dispatcher.h"
+#include "core/time_text.h"
+#include "core/version.h"
+#include "install/archive_checksum.h"
+#include "install/disk_error.h"
+#include "install/game_id.h"
+#include "net/url.h"
+#include "storage/database.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <system_error>
+
+namespace zorvex {
+namespace {
+
+constexpr double MIB = 1048576.0;
+
+double round2(double value) { return std::round(value * 100) / 100; }
+
+std::string game_name(const GameRecord& game) { return game.text("name", "Unknown"); }
+
+net::ClientOptions pool_options() {
+  net::ClientOptions options;
+  options.default_headers = {
+      {"User-Agent", std::string(USER_AGENT)}, {"Accept", "*/*"}, {"Connection", "keep-alive"}};
+  options.accept_encoding = "gzip, deflate";
+  options.max_connections = DownloadManager::POOL_CONNECTIONS;
+  options.connect_retries = 0;
+  return options;
+}
+
+// Sum of the sizes of every file under `folder`, in MiB; 0 when it cannot be walked.
+double folder_size_mb(const std::filesystem::path& folder) {
+  std::error_code ec;
+  std::uintmax_t bytes = 0;
+  for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
+       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+    std::error_code size_ec;
+    if (it->is_regular_file(size_ec) && !it->is_symlink(size_ec)) {
+      const auto size = it->file_size(size_ec);
+      if (!size_ec) bytes += size;
+    }
+  }
+  return ec ? 0 : round2(bytes / MIB);
+}
+
+// The text at `object`[key], or "" when there is none.
+std::string text_member(const nlohmann::ordered_json& object, const char* key) {
+  if (!object.is_object()) return {};
+  const auto found = object.find(key);
+  return found != object.end() && found->is_string() ? found->get<std::string>() : std::string();
+}
+
+template <typename Callback, typename... Args>
+void call_ignoring_failure(const Callback& callback, Args&&... args) {
+  if (!callback) return;
+  try {
+    callback(std::forward<Args>(args)...);
+  } catch (...) {
+    // A failing callback of the caller must not end the job.
+  }
+}
+
+}  // namespace
+
+DownloadManager::Options DownloadManager::default_options() {
+  Options options;
+  options.paths = default_paths();
+  options.api_url = deployment().api_url;
+  return options;
+}
+
+DownloadManager& DownloadManager::instance(const Options& first_options) {
+  // Lives until the process ends, so a late worker never meets a destroyed manager; a partial
+  // archive then survives the end of the program as it survives a failed transfer.
+  static DownloadManager* const download_manager = new DownloadManager(first_options);
+  return *download_manager;
+}
+
+DownloadManager::DownloadManager(Options options)
+    : options_(std::move(options)),
+      clock_(*options_.clock),
+      client_(pool_options()),
+      registry_(options_.paths.home / SYS_BIC_FILE) {
+  if (const FileResult repaired = registry_.repair(); !repaired.ok)
+    console::print("❌ Błąd zapisu SYS-BIC: {}", repaired.error);
+  processor_.start(options_.processor_period, [this] { process_queue(); });
+}
+
+DownloadManager::~DownloadManager() {
+  closing_ = true;
+  processor_.stop();
+  workers_.wait();
+}
+
+std::pair<bool, std::string> DownloadManager::download_game(GamePtr game, ProgressCallback progress,
+                                                            CompletionCallback completion,
+                                                            WidgetCloser widget) {
+  if (!game) return {false, std::string(INVALID_GAME_ID_TEXT)};
+  const std::string id = game->id();
+  std::lock_guard lock(lock_);
+  if (active_downloads_.contains(id)) return {false, "Gra jest już pobierana"};
+  std::lock_guard queue_lock(queue_lock_);
+  const bool queued = std::any_of(download_queue_.begin(), download_queue_.end(),
+                                  [&](const JobPtr& job) { return job->game->id() == id; });
+  if (queued) return {false, "Gra jest już w kolejce"};
+
+  auto job = std::make_shared<DownloadJob>();
+  job->game = std::move(game);
+  job->callbacks = {std::move(progress), std::move(completion), std::move(widget)};
+  download_queue_.push_back(job);
+  console::print("📥 Dodano do kolejki: {} (pozycja: {})", game_name(*job->game),
+                 download_queue_.size());
+  return {true, "Dodano do kolejki"};
+}
+
+void DownloadManager::process_queue() {
+  try {
+    std::lock_guard lock(lock_);
+    if (active_downloads_.size() >= MAX_CONCURRENT) return;
+    JobPtr next;
+    {
+      std::lock_guard queue_lock(queue_lock_);
+      if (download_queue_.empty()) return;
+      next = std::move(download_queue_.front());
+      download_queue_.pop_front();
+    }
+    // Taken from the queue and made running under one hold of the lock, so that download_game
+    // never finds the game in neither place.
+    start_job_locked(std::move(next));
+  } catch (const std::exception& e) {
+    console::print("⚠️ Błąd procesora kolejki: {}", e.what());
+    processor_.wait(PROCESSOR_ERROR_PAUSE);
+  }
+}
+
+void DownloadManager::start_job_locked(JobPtr job) {
+  job->progress = DownloadProgress{epoch_seconds(clock_.now()), 0, 0, 0};
+  const std::string id = job->game->id();
+  active_downloads_[id] = job;
+  try {
+    workers_.spawn([this, job] { run_job(job); });
+  } catch (...) {
+    // No thread for it now: back to the head of the queue for the next pass.
+    active_downloads_.erase(id);
+    std::lock_guard queue_lock(queue_lock_);
+    download_queue_.push_front(std::move(job));
+    throw;
+  }
+}
+
+void DownloadManager::run_job(const JobPtr& job) {
+  try {
+    work(*job);
+  } catch (const std::exception& e) {
+    fail_unexpectedly(*job, e.what());
+  }
+  std::lock_guard lock(lock_);
+  const auto it = active_downloads_.find(job->game->id());
+  if (it != active_downloads_.end() && it->second == job) active_downloads_.erase(it);
+}
+
+void DownloadManager::work(DownloadJob& job) {
+  const GameRecord& game = *job.game;
+  const std::string id = game.id();
+  if (!is_plain_file_name(id)) return complete(job, false, std::string(INVALID_GAME_ID_TEXT));
+
+  const std::string url = _resolve_url(game);
+  if (url.empty()) return complete(job, false, "Brak URL do pobrania");
+
+  const std::filesystem::path folder = options_.paths.games_dir / id;
+  const std::filesystem::path archive = options_.paths.downloads_dir / (id + ".zip");
+  for (const auto& needed : {folder, options_.paths.downloads_dir}) {
+    std::error_code ec;
+    std::filesystem::create_directories(needed, ec);
+    if (ec)
+      return fail_unexpectedly(job, fmt::format("Nie można utworzyć folderu {}: {}",
+                                                needed.string(), disk_error_reason(ec.value())));
+  }
+
+  const TransferOutcome transfer = _download_with_resume(job, url, archive);
+  switch (transfer.end) {
+    case TransferEnd::Complete:
+      break;
+    case TransferEnd::Stopped:
+      return;
+    case TransferEnd::Failed:
+      return complete(job, false, transfer.error);
+    case TransferEnd::WriteFailed:
+      return fail_unexpectedly(job, transfer.error);
+  }
+
+  if (should_stop(job)) return;
+  if (!_verify_checksum(archive, game)) return complete(job, false, "Błąd weryfikacji pliku");
+
+  report(job, 95, "Rozpakowywanie...");
+  const ExtractResult extracted = _extract_with_progress(job, archive, folder);
+  if (extracted.cancelled) return;
+  if (!extracted.ok) return complete(job, false, extracted.error);
+
+  std::error_code ignored;
+  std::filesystem::remove(archive, ignored);
+  // A cancel now means the dialog is about to remove the folder: do not record it as installed.
+  if (should_stop(job)) return;
+  _save_installation(game, folder);
+
+  complete(job, true, folder.string());
+  WidgetCloser widget;
+  {
+    std::lock_guard lock(lock_);
+    widget = job.callbacks.widget;
+  }
+  if (widget) ui::post(std::move(widget), WIDGET_CLOSE_DELAY_MS);
+}
+
+void DownloadManager::fail_unexpectedly(DownloadJob& job, const std::string& error) {
+  console::print("❌ Błąd pobierania {}: {}", game_name(*job.game), error);
+  complete(job, false, error);
+}
+
+std::string DownloadManager::_resolve_url(const GameRecord& game) {
+  for (const char* field : {"downloadUrl", "download_url", "fileUrl"})
+    if (std::string url = game.text(field); !url.empty()) return url;
+  const auto attachment = game.json().find("discordAttachment");
+  if (attachment != game.json().end())
+    if (std::string url = text_member(*attachment, "url"); !url.empty()) return url;
+
+  net::Request request =
+      net::Request::get(net::url_with_segments(options_.api_url, {"games", game.id(), "download"}));
+  request.with_timeouts(API_TIMEOUT, API_TIMEOUT).with_headers(auth_headers());
+  const net::Response response = client_.send(request);
+  if (!response.answered() || response.status != 200) return {};
+  const auto body = response.json().value_or(nullptr);
+  if (std::string url = text_member(body, "url"); !url.empty()) return url;
+  return text_member(body, "downloadUrl");
+}
+
+TransferOutcome DownloadManager::_download_with_resume(DownloadJob& job, const std::string& url,
+                                                       const std::filesystem::path& archive) {
+  TransferSettings settings;
+  settings.block_size = CHUNK_SIZE;
+  settings.max_retries = MAX_RETRIES;
+  settings.retry_backoff = RETRY_BACKOFF;
+  settings.connect_timeout = REQUEST_TIMEOUT.first;
+  settings.read_timeout = REQUEST_TIMEOUT.second;
+  settings.progress_interval = options_.progress_interval;
+
+  TransferHooks hooks;
+  hooks.should_stop = [this, &job] { return should_stop(job); };
+  hooks.on_start = [this, &job](std::int64_t total, std::int64_t resume_pos) {
+    std::lock_guard lock(lock_);
+    job.progress.total_size = total;
+    job.progress.resume_pos = resume_pos;
+    job.progress.downloaded = resume_pos;
+  };
+  hooks.on_written = [this, &job](std::int64_t downloaded) {
+    std::lock_guard lock(lock_);
+    job.progress.downloaded = downloaded;
+  };
+  hooks.on_progress = [this, &job](const ProgressReport& r) { report(job, r.progress, r.status); };
+
+  ArchiveTransfer transfer(client_, clock_, settings, std::move(hooks));
+  return transfer.download_with_resume(url, archive, game_name(*job.game));
+}
+
+bool DownloadManager::_verify_checksum(const std::filesystem::path& archive,
+                                       const GameRecord& game) {
+  return verify_checksum(archive, game);
+}
+
+ExtractResult DownloadManager::_extract_with_progress(DownloadJob& job,
+                                                      const std::filesystem::path& archive,
+                                                      const std::filesystem::path& folder) {
+  ArchiveExtractor extractor(
+      {[this, &job] { return should_stop(job); },
+       [this, &job](const ProgressReport& r) { report(job, r.progress, r.status); }});
+  return extractor.extract(archive, folder);
+}
+
+void DownloadManager::_save_installation(const GameRecord& game,
+                                         const std::filesystem::path& folder) {
+  const std::string version = game.text("version", "1.0");
+  const std::string name = game_name(game);
+  Database(options_.paths.db_path).save_installed_game(game.id(), folder.string(), version);
+
+  const double size_mb = folder_size_mb(folder);
+  const std::string now = iso_local(clock_.now());
+  const FileResult saved =
+      registry_.record_game({game.id(), name, folder.string(), version, size_mb, now}, now);
+  if (!saved.ok) console::print("❌ Błąd zapisu SYS-BIC: {}", saved.error);
+
+  report_to_server(game, folder, version);
+  console::print("✅ {} zainstalowany ({:.0f} MB)", name, size_mb);
+}
+
+void DownloadManager::report_to_server(const GameRecord& game, const std::filesystem::path& folder,
+                                       const std::string& version) {
+  const auto user = current_user();
+  if (!user || user->username.empty()) return;
+  const nlohmann::ordered_json body = {
+      {"installed", true}, {"installPath", folder.string()}, {"version", version}};
+  net::Request request = net::Request::put_json(
+      net::url_with_segments(options_.api_url,
+                             {"api", "users", user->username, "library", game.id()}),
+      body);
+  request.with_timeouts(API_TIMEOUT, API_TIMEOUT).with_headers(auth_headers());
+  client_.send(request);  // its answer changes nothing: the game is installed either way
+}
+
+net::HeaderMap DownloadManager::auth_headers() const {
+  return options_.headers ? options_.headers() : net::HeaderMap();
+}
+
+bool DownloadManager::should_stop(const DownloadJob& job) const {
+  return job.cancelled.load() || closing_.load();
+}
+
+void DownloadManager::report(DownloadJob& job, int progress, const std::string& status) {
+  ProgressCallback callback;
+  {
+    std::lock_guard lock(lock_);
+    callback = job.callbacks.progress;
+  }
+  call_ignoring_failure(callback, progress, status);
+}
+
+void DownloadManager::complete(DownloadJob& job, bool success, const std::string& message) {
+  CompletionCallback callback;
+  {
+    std::lock_guard lock(lock_);
+    if (job.cancelled) return;
+    callback = job.callbacks.completion;
+  }
+  call_ignoring_failure(callback, success, message);
+  if (success) call_ignoring_failure(options_.completion_sound);
+}
+
+bool DownloadManager::cancel_download(const std::string& game_id) {
+  {
+    std::lock_guard lock(lock_);
+    if (const auto it = active_downloads_.find(game_id); it != active_downloads_.end()) {
+      it->second->cancelled = true;
+      it->second->callbacks = {};
+      active_downloads_.erase(it);
+    }
+    {
+      std::lock_guard queue_lock(queue_lock_);
+      std::erase_if(download_queue_, [&](const JobPtr& job) { return job->game->id() == game_id; });
+    }
+    if (is_plain_file_name(game_id)) {
+      std::error_code ignored;
+      std::filesystem::remove(options_.paths.downloads_dir / (game_id + ".zip"), ignored);
+    }
+  }
+  console::print("🛑 Anulowano pobieranie: {}", game_id);
+  return true;
+}
+
+std::optional<DownloadProgress> DownloadManager::get_download_status(
+    const std::string& game_id) const {
+  std::lock_guard lock(lock_);
+  const auto it = active_downloads_.find(game_id);
+  if (it == active_downloads_.end()) return std::nullopt;
+  return it->second->progress;
+}
+
+QueueStatus DownloadManager::get_queue_status() const {
+  std::lock_guard lock(lock_);
+  std::lock_guard queue_lock(queue_lock_);
+  QueueStatus status{download_queue_.size(), active_downloads_.size(), {}};
+  for (const JobPtr& job : download_queue_) {
+    if (status.queue.size() == QUEUE_NAMES_SHOWN) break;
+    status.queue.push_back(game_name(*job->game));
+  }
+  return status;
+}
+
+DownloadStats DownloadManager::get_download_stats() const {
+  std::lock_guard lock(lock_);
+  std::lock_guard queue_lock(queue_lock_);
+  std::int64_t downloaded = 0;
+  std::int64_t total = 0;
+  for (const auto& [id, job] : active_downloads_) {
+    downloaded += job->progress.downloaded;
+    total += job->progress.total_size;
+  }
+  return {active_downloads_.size(), download_queue_.size(), round2(downloaded / MIB),
+          round2(total / MIB), total > 0 ? round2(100.0 * downloaded / total) : 0};
+}
+
+std::size_t DownloadManager::clear_finished() {
+  std::size_t removed = 0;
+  {
+    std::lock_guard lock(lock_);
+    for (auto it = active_downloads_.begin(); it != active_downloads_.end();) {
+      DownloadJob& job = *it->second;
+      if (job.progress.downloaded < job.progress.total_size) {
+        ++it;
+        continue;
+      }
+      job.callbacks = {};
+      it = active_downloads_.erase(it);
+      ++removed;
+    }
+  }
+  console::print("🧹 Usunięto {} zakończonych pobierań", removed);
+  return removed;
+}
+
+void DownloadManager::shutdown() {
+  processor_.stop();
+  std::vector<std::string> running;
+  {
+    std::lock_guard lock(lock_);
+    for (const auto& [id, job] : active_downloads_) running.push_back(id);
+  }
+  for (const std::string& id : running) cancel_download(id);
+  client_.close();
+  console::print("🛑 DownloadManager zamknięty");
+}
+
+}  // namespace zorvex

@@ -1,0 +1,153 @@
+#pragma once
+
+#include "client/game_record.h"
+#include "core/clock.h"
+#include "core/paths.h"
+#include "core/stoppable_loop.h"
+#include "core/task_group.h"
+#include "install/archive_extractor.h"
+#include "install/archive_transfer.h"
+#include "install/download_job.h"
+#include "install/sys_bic_registry.h"
+#include "net/http_client.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace zorvex {
+
+struct QueueStatus {
+  std::size_t queued = 0;
+  std::size_t active = 0;
+  std::vector<std::string> queue;  // names of the first queued games
+};
+
+struct DownloadStats {
+  std::size_t active = 0;
+  std::size_t queued = 0;
+  double total_downloaded_mb = 0;
+  double total_size_mb = 0;
+  double progress_percent = 0;
+};
+
+// Installs games from the store: finds where a game's ZIP archive can be downloaded, downloads it
+// with resume and retries, checks its MD5 digest, extracts it into the game's own folder and
+// records the installation in the database, in SYS-BIC.json and on the server. Jobs wait in a
+// first-in, first-out queue; at most MAX_CONCURRENT run at once, each on its own worker thread.
+//
+// Locks: `lock_` (running jobs) is taken before `queue_lock_` (the queue).
+class DownloadManager {
+ public:
+  static constexpr std::size_t CHUNK_SIZE = 8388608;
+  static constexpr int MAX_RETRIES = 5;
+  static constexpr int RETRY_BACKOFF = 3;
+  static constexpr std::pair<std::chrono::seconds, std::chrono::seconds> REQUEST_TIMEOUT{
+      std::chrono::seconds(10), std::chrono::seconds(30)};
+  static constexpr std::size_t MAX_CONCURRENT = 3;
+  static constexpr std::string_view SYS_BIC_FILE = SysBicRegistry::FILE_NAME;
+  static constexpr std::chrono::milliseconds PROCESSOR_PERIOD{1000};
+  static constexpr std::chrono::milliseconds PROCESSOR_ERROR_PAUSE{5000};
+  static constexpr std::chrono::milliseconds PROGRESS_INTERVAL{500};
+  static constexpr std::chrono::milliseconds API_TIMEOUT{5000};
+  static constexpr int WIDGET_CLOSE_DELAY_MS = 2000;
+  static constexpr std::size_t QUEUE_NAMES_SHOWN = 5;
+  static constexpr long POOL_CONNECTIONS = 20;
+
+  struct Options {
+    Paths paths;
+    std::string api_url;
+    Clock* clock = &real_clock();
+    // The authorization headers of the signed-in user (the account manager's get_headers).
+    std::function<net::HeaderMap()> headers;
+    // The system's sound after a successful installation; none where the system has none.
+    std::function<void()> completion_sound;
+    std::chrono::milliseconds processor_period = PROCESSOR_PERIOD;
+    std::chrono::milliseconds progress_interval = PROGRESS_INTERVAL;
+  };
+
+  // The program's settings: HOME, the deployment's server, the real clock.
+  static Options default_options();
+
+  // `download_manager`: made by the first call (the start-up passes the program's options), the
+  // same one for every later call.
+  static DownloadManager& instance(const Options& first_options = default_options());
+
+  // Repairs SYS-BIC.json and starts the queue processor.
+  explicit DownloadManager(Options options);
+  // Stops the processor and the workers, keeping partial archives for a later resume.
+  ~DownloadManager();
+  DownloadManager(const DownloadManager&) = delete;
+  DownloadManager& operator=(const DownloadManager&) = delete;
+
+  // Queues the game. Callbacks run on the job's worker thread.
+  std::pair<bool, std::string> download_game(GamePtr game, ProgressCallback progress = {},
+                                             CompletionCallback completion = {},
+                                             WidgetCloser widget = {});
+  // Ends the game's job at once, without a completion, and deletes its archive.
+  bool cancel_download(const std::string& game_id);
+
+  std::optional<DownloadProgress> get_download_status(const std::string& game_id) const;
+  QueueStatus get_queue_status() const;
+  DownloadStats get_download_stats() const;
+  // Forgets running jobs that hold their whole archive; answers how many.
+  std::size_t clear_finished();
+  // Cancels every running job, stops taking queued ones and closes the connection pool.
+  void shutdown();
+
+  const Paths& paths() const { return options_.paths; }
+  Clock& clock() const { return clock_; }
+
+  // The steps of one job, public so that the benchmark can time each one alone. `job` may be one
+  // the manager does not run: its callbacks are then simply called.
+  std::string _resolve_url(const GameRecord& game);
+  TransferOutcome _download_with_resume(DownloadJob& job, const std::string& url,
+                                        const std::filesystem::path& archive);
+  bool _verify_checksum(const std::filesystem::path& archive, const GameRecord& game);
+  ExtractResult _extract_with_progress(DownloadJob& job, const std::filesystem::path& archive,
+                                       const std::filesystem::path& folder);
+  void _save_installation(const GameRecord& game, const std::filesystem::path& folder);
+
+ private:
+  using JobPtr = std::shared_ptr<DownloadJob>;
+
+  void process_queue();
+  void start_job_locked(JobPtr job);
+  void run_job(const JobPtr& job);
+  void work(DownloadJob& job);
+  // The end of a job by a failure that retrying would not mend.
+  void fail_unexpectedly(DownloadJob& job, const std::string& error);
+  bool should_stop(const DownloadJob& job) const;
+  void report(DownloadJob& job, int progress, const std::string& status);
+  void complete(DownloadJob& job, bool success, const std::string& message);
+  void report_to_server(const GameRecord& game, const std::filesystem::path& folder,
+                        const std::string& version);
+  net::HeaderMap auth_headers() const;
+
+  Options options_;
+  Clock& clock_;
+  net::HttpClient client_;
+  SysBicRegistry registry_;
+
+  mutable std::mutex lock_;
+  std::map<std::string, JobPtr> active_downloads_;
+  mutable std::mutex queue_lock_;
+  std::deque<JobPtr> download_queue_;
+
+  std::atomic<bool> closing_{false};
+  StoppableLoop processor_;
+  TaskGroup workers_;
+};
+
+}  // namespace zorvex

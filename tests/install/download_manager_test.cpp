@@ -1,0 +1,454 @@
+#include "install/download_manager.h"
+
+#include "client/shared_state.h"
+#include "core/digest.h"
+#include "install/archive_server.h"
+#include "install/game_id.h"
+#include "install/zip_fixture.h"
+#include "storage/database.h"
+#include "support/console_capture.h"
+#include "support/manual_clock.h"
+#include "support/manual_dispatcher.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <sys/stat.h>
+#include <thread>
+
+namespace zorvex {
+namespace {
+
+using namespace std::chrono_literals;
+using nlohmann::ordered_json;
+using testing::ArchiveServer;
+using testing::ConsoleCapture;
+using testing::read_file;
+
+// Waits for something another thread does; fails the test after a generous limit.
+template <typename Predicate>
+bool eventually(Predicate predicate) {
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  while (!predicate()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(2ms);
+  }
+  return true;
+}
+
+// One job's callbacks, as a view would hold them.
+class JobWatcher {
+ public:
+  ProgressCallback progress() {
+    return [this](int progress, const std::string& status) {
+      std::lock_guard lock(mutex_);
+      reports_.push_back({progress, status});
+    };
+  }
+  CompletionCallback completion() {
+    return [this](bool success, const std::string& message) {
+      std::lock_guard lock(mutex_);
+      ++completions_;
+      result_ = {success, message};
+      done_.notify_all();
+    };
+  }
+  std::pair<bool, std::string> wait() {
+    std::unique_lock lock(mutex_);
+    if (!done_.wait_for(lock, 30s, [this] { return result_.has_value(); }))
+      return {false, "no completion"};
+    return *result_;
+  }
+  int completions() {
+    std::lock_guard lock(mutex_);
+    return completions_;
+  }
+  std::vector<ProgressReport> reports() {
+    std::lock_guard lock(mutex_);
+    return reports_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable done_;
+  std::optional<std::pair<bool, std::string>> result_;
+  std::vector<ProgressReport> reports_;
+  int completions_ = 0;
+};
+
+class DownloadManagerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    net::set_ca_bundle(testing::FakeHttpsServer::ca_file());
+    ui::set_dispatcher(dispatcher_);
+  }
+  void TearDown() override {
+    manager_.reset();
+    ui::set_dispatcher(nullptr);
+    set_current_user(std::nullopt);
+  }
+
+  DownloadManager& manager() {
+    if (!manager_) {
+      DownloadManager::Options options;
+      options.paths = paths_;
+      options.api_url = server_.origin();
+      options.clock = &clock_;
+      options.headers = [] { return net::HeaderMap{{"Authorization", "Bearer tajny"}}; };
+      options.processor_period = 5ms;
+      manager_ = std::make_unique<DownloadManager>(options);
+    }
+    return *manager_;
+  }
+
+  // A catalogue record downloading /files/{id}.zip, checked against the archive's digest.
+  GamePtr game(const std::string& id, ordered_json extra = ordered_json::object()) {
+    ordered_json record = {{"id", id},
+                           {"name", "Gra " + id},
+                           {"version", "2.0"},
+                           {"downloadUrl", server_.url(id + ".zip")},
+                           {"md5", md5_hex(archive_)}};
+    for (const auto& [key, value] : extra.items()) record[key] = value;
+    return std::make_shared<const GameRecord>(GameRecord::normalised(record));
+  }
+
+  std::pair<bool, std::string> install(const GamePtr& record, JobWatcher& watcher) {
+    const auto [accepted, text] =
+        manager().download_game(record, watcher.progress(), watcher.completion());
+    EXPECT_TRUE(accepted) << text;
+    return watcher.wait();
+  }
+
+  std::filesystem::path archive_file(const std::string& id) const {
+    return paths_.downloads_dir / (id + ".zip");
+  }
+
+  void put_partial_archive(const std::string& id, std::size_t size) {
+    std::filesystem::create_directories(paths_.downloads_dir);
+    testing::write_file(archive_file(id), archive_.substr(0, size));
+  }
+
+  testing::TempDir home_;
+  Paths paths_ = Paths::under(home_.path());
+  testing::ManualClock clock_;
+  std::shared_ptr<testing::ManualDispatcher> dispatcher_ =
+      std::make_shared<testing::ManualDispatcher>();
+  ArchiveServer server_;
+  std::string archive_ = testing::zip_bytes({
+      {"game.exe", "MZ" + testing::incompressible(300 * 1024), S_IFREG | 0755},
+      {"data/level1.bin", std::string(2000, 'L'), S_IFREG | 0644},
+  });
+  // Outlive every manager: workers may call them until the manager is gone.
+  std::map<std::string, JobWatcher> watchers_;
+  std::unique_ptr<DownloadManager> manager_;
+};
+
+TEST_F(DownloadManagerTest, InstallsAGameAndRecordsItEverywhere) {
+  const ordered_json updater_keys = {
+      {"file_size_bytes", 5}, {"last_check", "2025-01-01T00:00:00"}, {"file_url", "u"}};
+  std::filesystem::create_directories(paths_.home);
+  testing::write_file(paths_.home / "SYS-BIC.json", updater_keys.dump());
+  server_.add("g1.zip", {archive_});
+  server_.start();
+  set_current_user(TokenRecord{"ala", "tajny", "", "", ""});
+  ConsoleCapture console;
+
+  JobWatcher& watcher = watchers_["g1"];
+  bool widget_closed = false;
+  const auto [accepted, text] = manager().download_game(
+      game("g1"), watcher.progress(), watcher.completion(), [&] { widget_closed = true; });
+  EXPECT_TRUE(accepted);
+  EXPECT_EQ(text, "Dodano do kolejki");
+  const auto [success, message] = watcher.wait();
+
+  const std::filesystem::path folder = paths_.games_dir / "g1";
+  ASSERT_TRUE(success) << message;
+  EXPECT_EQ(message, folder.string());
+  EXPECT_EQ(read_file(folder / "data/level1.bin"), std::string(2000, 'L'));
+  EXPECT_EQ(std::filesystem::status(folder / "game.exe").permissions() &
+                std::filesystem::perms::owner_exec,
+            std::filesystem::perms::owner_exec);
+  EXPECT_FALSE(std::filesystem::exists(archive_file("g1")));
+
+  const auto row = Database(paths_.db_path).get_installed_game("g1");
+  ASSERT_TRUE(row);
+  EXPECT_EQ(row->install_path, folder.string());
+  EXPECT_EQ(row->version, "2.0");
+
+  const ordered_json registry = ordered_json::parse(read_file(paths_.home / "SYS-BIC.json"));
+  for (const auto& [key, value] : updater_keys.items()) EXPECT_EQ(registry[key], value);
+  EXPECT_EQ(registry["games"]["g1"]["game_name"], "Gra g1");
+  EXPECT_EQ(registry["games"]["g1"]["install_path"], folder.string());
+  EXPECT_EQ(registry["total_games"], 1);
+
+  const auto puts = server_.requests("PUT", "/api/users/ala/library/g1");
+  ASSERT_EQ(puts.size(), 1u);
+  EXPECT_EQ(puts[0].authorization, "Bearer tajny");
+  EXPECT_EQ(
+      ordered_json::parse(puts[0].body),
+      (ordered_json{{"installed", true}, {"installPath", folder.string()}, {"version", "2.0"}}));
+
+  const auto progress = watcher.reports();
+  ASSERT_FALSE(progress.empty());
+  EXPECT_NE(progress.front().status.find("% • "), std::string::npos) << progress.front().status;
+  EXPECT_TRUE(std::any_of(progress.begin(), progress.end(), [](const ProgressReport& r) {
+    return r.progress == 95 && r.status == "Rozpakowywanie...";
+  }));
+  EXPECT_TRUE(console.contains("📥 Dodano do kolejki: Gra g1 (pozycja: 1)"));
+  EXPECT_TRUE(console.contains("✅ Gra g1 zainstalowany (0 MB)"));
+
+  dispatcher_->advance(DownloadManager::WIDGET_CLOSE_DELAY_MS - 1);
+  EXPECT_FALSE(widget_closed);
+  dispatcher_->advance(1);
+  EXPECT_TRUE(widget_closed);
+}
+
+TEST_F(DownloadManagerTest, ResumesAPartialArchiveOrRestartsWhenRangeIsIgnored) {
+  for (const bool honour_range : {true, false}) {
+    SCOPED_TRACE(honour_range ? "Range honoured" : "Range ignored");
+    ArchiveServer server;
+    server.add("g1.zip", {archive_, honour_range});
+    server.start();
+    put_partial_archive("g1", 1000);
+    ConsoleCapture console;
+    DownloadManager::Options options{paths_, server.origin(), &clock_};
+    options.processor_period = 5ms;
+    DownloadManager manager(options);
+
+    JobWatcher& watcher = watchers_[honour_range ? "honoured" : "ignored"];
+    manager.download_game(game("g1", {{"downloadUrl", server.url("g1.zip")}}), {},
+                          watcher.completion());
+    const auto [success, message] = watcher.wait();
+    EXPECT_TRUE(success) << message << console.joined();  // the digest proves the bytes joined up
+
+    const auto gets = server.requests("GET", "/files/g1.zip");
+    ASSERT_EQ(gets.size(), honour_range ? 1u : 2u);
+    EXPECT_EQ(gets[0].range, "bytes=1000-");
+    EXPECT_TRUE(console.contains("📄 Wznawiam pobieranie z 0.0 MB"));
+    if (!honour_range) {
+      EXPECT_EQ(gets[1].range, "");
+      EXPECT_TRUE(console.contains("⚠️ Serwer nie wspiera resume - pobieram od nowa"));
+    }
+  }
+}
+
+TEST_F(DownloadManagerTest, RetriesWithWaitsOfOneThreeNineAndTwentySevenSeconds) {
+  struct Case {
+    int failures;
+    bool success;
+  };
+  for (const Case c : {Case{4, true}, Case{5, false}}) {
+    SCOPED_TRACE(c.failures);
+    ArchiveServer server;
+    ArchiveServer::Archive archive{archive_};
+    archive.fail_first = c.failures;
+    server.add("g1.zip", archive);
+    server.start();
+    testing::ManualClock clock;
+    ConsoleCapture console;
+    DownloadManager::Options options{paths_, server.origin(), &clock};
+    options.processor_period = 5ms;
+    DownloadManager manager(options);
+
+    JobWatcher& watcher = watchers_[std::to_string(c.failures)];
+    manager.download_game(game("g1", {{"downloadUrl", server.url("g1.zip")}}), {},
+                          watcher.completion());
+    const auto [success, message] = watcher.wait();
+    EXPECT_EQ(success, c.success) << message;
+    EXPECT_EQ(clock.sleeps(), (std::vector<std::chrono::milliseconds>{1s, 3s, 9s, 27s}));
+    EXPECT_TRUE(console.contains("⚠️ Błąd 1/5: błąd HTTP 503"));
+    if (!c.success) {
+      EXPECT_EQ(message, "Pobieranie nie powiodło się po 5 próbach: błąd HTTP 503");
+      EXPECT_TRUE(console.contains("⚠️ Błąd 5/5: błąd HTTP 503"));
+    }
+  }
+}
+
+TEST_F(DownloadManagerTest, ABrokenConnectionResumesWhereTheFileEnds) {
+  ArchiveServer::Archive archive{archive_};
+  archive.break_first_at = 100000;
+  server_.add("g1.zip", archive);
+  server_.start();
+
+  JobWatcher& watcher = watchers_["g1"];
+  const auto [success, message] = install(game("g1"), watcher);
+  EXPECT_TRUE(success) << message;
+  const auto gets = server_.requests("GET", "/files/g1.zip");
+  ASSERT_EQ(gets.size(), 2u);
+  EXPECT_EQ(gets[0].range, "");
+  EXPECT_EQ(gets[1].range, "bytes=100000-");
+  EXPECT_EQ(clock_.sleeps(), std::vector<std::chrono::milliseconds>{1s});
+}
+
+TEST_F(DownloadManagerTest, ACompleteArchiveIsNotDownloadedAgain) {
+  server_.add("g1.zip", {archive_});
+  server_.start();
+  put_partial_archive("g1", archive_.size());
+  ConsoleCapture console;
+
+  JobWatcher& watcher = watchers_["g1"];
+  const auto [success, message] = install(game("g1"), watcher);
+  EXPECT_TRUE(success) << message;
+  EXPECT_TRUE(server_.requests("GET", "/files/g1.zip").empty());
+  EXPECT_TRUE(console.contains(
+      fmt::format("✅ Plik już istnieje ({} / {} B)", archive_.size(), archive_.size())));
+}
+
+TEST_F(DownloadManagerTest, AChecksumMismatchFailsAndKeepsTheArchive) {
+  server_.add("g1.zip", {archive_});
+  server_.start();
+  JobWatcher& watcher = watchers_["g1"];
+  const auto [success, message] =
+      install(game("g1", {{"checksum", std::string(32, 'f')}}), watcher);
+  EXPECT_FALSE(success);
+  EXPECT_EQ(message, "Błąd weryfikacji pliku");
+  EXPECT_EQ(read_file(archive_file("g1")), archive_);
+  EXPECT_FALSE(std::filesystem::exists(paths_.games_dir / "g1" / "game.exe"));
+}
+
+TEST_F(DownloadManagerTest, WithoutAnyLengthProgressCountsMegabytes) {
+  ArchiveServer::Archive archive{archive_};
+  archive.send_length = false;
+  server_.add("g1.zip", archive);
+  server_.start();
+  JobWatcher& watcher = watchers_["g1"];
+  const auto [success, message] = install(game("g1"), watcher);
+  EXPECT_TRUE(success) << message;
+  const auto reports = watcher.reports();
+  ASSERT_FALSE(reports.empty());
+  EXPECT_EQ(reports.front().progress, -1);
+  EXPECT_EQ(reports.front().status, "Pobrano 0 MB");
+}
+
+TEST_F(DownloadManagerTest, AFailedDiskWriteEndsTheJobAtOnce) {
+  server_.add("g1.zip", {archive_});
+  server_.start();
+  std::filesystem::create_directories(paths_.downloads_dir);
+  std::filesystem::create_symlink("/dev/full", archive_file("g1"));  // every write: ENOSPC
+  ConsoleCapture console;
+
+  JobWatcher& watcher = watchers_["g1"];
+  const auto [success, message] = install(game("g1"), watcher);
+  EXPECT_FALSE(success);
+  EXPECT_EQ(message, "Błąd zapisu pliku g1.zip: brak miejsca na dysku");
+  EXPECT_TRUE(console.contains("❌ Błąd pobierania Gra g1: Błąd zapisu pliku g1.zip"));
+  EXPECT_EQ(server_.requests("GET", "/files/g1.zip").size(), 1u) << "not retried";
+  EXPECT_TRUE(clock_.sleeps().empty());
+  EXPECT_TRUE(std::filesystem::is_symlink(archive_file("g1"))) << "the archive stays";
+}
+
+TEST_F(DownloadManagerTest, GameIdsThatAreNotOneFileNameAreRefused) {
+  server_.start();
+  for (const std::string id : {"", ".", "..", "../escape", "a/b", "a\\b", "c:evil"}) {
+    SCOPED_TRACE(id);
+    JobWatcher& watcher = watchers_["id " + id];
+    const auto [success, message] = install(game(id), watcher);
+    EXPECT_FALSE(success);
+    EXPECT_EQ(message, INVALID_GAME_ID_TEXT);
+    manager().cancel_download(id);
+  }
+  EXPECT_TRUE(server_.requests().empty());
+  EXPECT_FALSE(std::filesystem::exists(paths_.games_dir));
+  EXPECT_FALSE(std::filesystem::exists(paths_.downloads_dir));
+  EXPECT_FALSE(std::filesystem::exists(paths_.home / "escape"));
+}
+
+TEST_F(DownloadManagerTest, AtMostThreeRunAndTheFourthStartsWhenASlotFrees) {
+  for (const std::string id : {"g1", "g2", "g3", "g4"}) {
+    ArchiveServer::Archive archive{archive_};
+    archive.hold = true;
+    server_.add(id + ".zip", archive);
+  }
+  server_.start();
+  auto& watchers = watchers_;
+  for (const std::string id : {"g1", "g2", "g3", "g4"})
+    EXPECT_TRUE(manager()
+                    .download_game(game(id), watchers[id].progress(), watchers[id].completion())
+                    .first);
+  ASSERT_TRUE(eventually([&] { return manager().get_queue_status().active == 3; }));
+
+  const QueueStatus status = manager().get_queue_status();
+  EXPECT_EQ(status.queued, 1u);
+  EXPECT_EQ(status.queue, std::vector<std::string>{"Gra g4"});
+  EXPECT_EQ(manager().download_game(game("g4")),
+            std::make_pair(false, std::string("Gra jest już w kolejce")));
+  EXPECT_EQ(manager().download_game(game("g1")),
+            std::make_pair(false, std::string("Gra jest już pobierana")));
+  std::this_thread::sleep_for(50ms);  // ten processor periods
+  EXPECT_FALSE(manager().get_download_status("g4"));
+
+  server_.release("g1.zip");
+  EXPECT_TRUE(watchers["g1"].wait().first);
+  ASSERT_TRUE(eventually([&] { return manager().get_download_status("g4").has_value(); }));
+  for (const std::string id : {"g2", "g3", "g4"}) server_.release(id + ".zip");
+  for (const std::string id : {"g2", "g3", "g4"}) EXPECT_TRUE(watchers[id].wait().first) << id;
+}
+
+TEST_F(DownloadManagerTest, CancelDeletesTheArchiveAndSendsNoCompletion) {
+  ArchiveServer::Archive archive{archive_};
+  archive.hold = true;
+  server_.add("g1.zip", archive);
+  server_.start();
+  ConsoleCapture console;
+  JobWatcher& watcher = watchers_["g1"];
+  manager().download_game(game("g1"), watcher.progress(), watcher.completion());
+  ASSERT_TRUE(eventually([&] { return std::filesystem::exists(archive_file("g1")); }));
+
+  EXPECT_TRUE(manager().cancel_download("g1"));
+  EXPECT_FALSE(std::filesystem::exists(archive_file("g1")));
+  EXPECT_FALSE(manager().get_download_status("g1"));
+  manager_.reset();  // waits for the worker, which must notice the cancel without the server
+  EXPECT_EQ(watcher.completions(), 0);
+  EXPECT_FALSE(std::filesystem::exists(archive_file("g1")));
+  EXPECT_TRUE(console.contains("🛑 Anulowano pobieranie: g1"));
+  EXPECT_TRUE(console.contains("❌ Anulowano: Gra g1"));
+}
+
+TEST_F(DownloadManagerTest, ShutdownCancelsRunningJobsAndStartsNoQueuedOne) {
+  for (const std::string id : {"g1", "g2", "g3", "g4"}) {
+    ArchiveServer::Archive archive{archive_};
+    archive.hold = true;
+    server_.add(id + ".zip", archive);
+  }
+  server_.start();
+  for (const std::string id : {"g1", "g2", "g3", "g4"})
+    manager().download_game(game(id), {}, watchers_[id].completion());
+  ASSERT_TRUE(eventually([&] { return manager().get_queue_status().active == 3; }));
+  ConsoleCapture console;
+
+  manager().shutdown();
+  EXPECT_EQ(manager().get_queue_status().active, 0u);
+  EXPECT_TRUE(console.contains("🛑 DownloadManager zamknięty"));
+  std::this_thread::sleep_for(50ms);  // ten processor periods
+  EXPECT_FALSE(manager().get_download_status("g4")) << "the queue stays where it is";
+  manager_.reset();
+  for (const std::string id : {"g1", "g2", "g3", "g4"}) {
+    EXPECT_EQ(watchers_[id].completions(), 0) << id;
+    EXPECT_FALSE(std::filesystem::exists(archive_file(id))) << id;
+  }
+}
+
+TEST_F(DownloadManagerTest, ResolvesTheDownloadAddressInOrder) {
+  server_.add_download_address("srv", "https://cdn/srv.zip");
+  server_.start();
+  struct Case {
+    ordered_json record;
+    std::string url;
+  };
+  const std::vector<Case> cases = {
+      {{{"id", "x"}, {"downloadUrl", "a"}, {"download_url", "b"}}, "a"},
+      {{{"id", "x"}, {"download_url", "b"}, {"fileUrl", "c"}}, "b"},
+      {{{"id", "x"}, {"fileUrl", "c"}, {"discordAttachment", {{"url", "d"}}}}, "c"},
+      {{{"id", "x"}, {"discordAttachment", {{"url", "d"}}}}, "d"},
+      {{{"id", "srv"}, {"discordAttachment", nullptr}}, "https://cdn/srv.zip"},
+      {{{"id", "none"}}, ""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(manager()._resolve_url(GameRecord::normalised(c.record)), c.url) << c.record;
+  const auto asked = server_.requests("GET", "/games/srv/download");
+  EXPECT_EQ(asked.size(), 1u);
+}
+
+}  // namespace
+}  // namespace zorvex

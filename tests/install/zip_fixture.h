@@ -1,0 +1,30 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zorvex::testing {
+
+struct ZipEntry {
+  std::string name;
+  std::string content;              // a symbolic link's content is its target
+  std::optional<mode_t> unix_mode;  // full st_mode (S_IFREG | 0755, S_IFLNK | 0777, ...)
+};
+
+// Writes a deflated ZIP archive of `entries`, in their order. A name ending in "/" is a folder.
+void write_zip(const std::filesystem::path& file, const std::vector<ZipEntry>& entries);
+
+// The bytes of such an archive.
+std::string zip_bytes(const std::vector<ZipEntry>& entries);
+
+// Bytes that deflate cannot shrink, so an archive of them is as large as they are.
+std::string incompressible(std::size_t size);
+
+std::string read_file(const std::filesystem::path& file);
+void write_file(const std::filesystem::path& file, const std::string& bytes);
+
+}  // namespace zorvex::testing
