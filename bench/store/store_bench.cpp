@@ -151,7 +151,8 @@ double longest_stretch(const std::function<void()>& start,
 }
 
 // From `start` on, until the grid holds every card and its first row has been painted.
-Figures measure(QApplication& app, StoreView& store, int count, const std::function<void()>& start) {
+Figures measure(QApplication& app, StoreView& store, int count,
+                const std::function<void()>& start) {
   std::set<std::string> first_row;
   for (int i = 0; i < std::min(StoreView::COLUMNS, count); ++i)
     first_row.insert(fmt::format("bench-{}", i));

@@ -35,11 +35,15 @@ TEST_F(GameActionsTest, PlayGameStartsOnlyAnInstalledGameThatIsNotRunning) {
     bool launched;
   };
   const std::string gone = (home / "Games" / "gone").string();
+  std::filesystem::create_directories(home / "elsewhere");
+  const std::string elsewhere = (home / "elsewhere").string();
   const std::pair<bool, std::string> ok{true, "Uruchomiono"};
+  const ShownToast reinstall{"Zainstaluj grę ponownie", "error", "❌ Błąd"};
   const std::vector<Case> cases = {
       {"already running", folder, "", true, ok, {"Gra już działa!", "info", "ℹ️ Informacja"}, false},
-      {"no path anywhere", "", "", false, ok, {"Zainstaluj grę ponownie", "error", "❌ Błąd"}, false},
-      {"folder deleted", gone, "", false, ok, {"Zainstaluj grę ponownie", "error", "❌ Błąd"}, false},
+      {"no path anywhere", "", "", false, ok, reinstall, false},
+      {"folder deleted", gone, "", false, ok, reinstall, false},
+      {"named by the server outside Games", elsewhere, "", false, ok, reinstall, false},
       {"the local path", "", folder, false, ok, {"Uruchomiono The Witcher", "game", "🎮 Gra"}, true},
       {"refused", folder, "", false, {false, "Nie znaleziono pliku .exe"},
        {"Nie znaleziono pliku .exe", "error", "❌ Błąd"}, true},
@@ -120,7 +124,8 @@ TEST_F(GameActionsTest, InstallGameReportsTheDownloadsEndAndRefreshesTheView) {
                EXPECT_EQ(parent, &services.window);
                opened.push_back(record->id());
                done(c.download.first, c.download.second);
-             }});
+             },
+         .games_folder = {}});
     with_downloads.install_game(game);
     EXPECT_EQ(opened, std::vector<std::string>{"w"});
     ASSERT_EQ(services.toasts.size(), 1u);

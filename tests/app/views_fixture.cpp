@@ -46,7 +46,8 @@ void ViewsTest::SetUp() {
   actions = std::make_unique<GameActions>(
       services, GameActions::Options{.refresh_store = [this] { store->refresh_store(); },
                                      .refresh_current_view = [this] { ++view_refreshes; },
-                                     .open_download_dialog = {}});
+                                     .open_download_dialog = {},
+                                     .games_folder = home / "Games"});
   store = std::make_unique<StoreView>(*actions);
   library_view = std::make_unique<LibraryView>(*actions);
   services.window.show();
@@ -72,7 +73,8 @@ CataloguePtr ViewsTest::catalogue_of(const std::vector<GamePtr>& games) {
 void ViewsTest::publish_numbered_games(int count) {
   std::vector<GamePtr> games;
   for (int i = 1; i <= count; ++i)
-    games.push_back(game_record({{"id", "g" + std::to_string(i)}, {"name", "Gra " + std::to_string(i)}}));
+    games.push_back(
+        game_record({{"id", "g" + std::to_string(i)}, {"name", "Gra " + std::to_string(i)}}));
   publish_games_data(catalogue_of(games));
 }
 
@@ -118,7 +120,8 @@ std::vector<ui::GameCard*> ViewsTest::cards(const CardShelf& shelf) {
   std::vector<ui::GameCard*> found;
   if (QGridLayout* grid = shelf.grid())
     for (int i = 0; i < grid->count(); ++i)
-      if (auto* card = qobject_cast<ui::GameCard*>(grid->itemAt(i)->widget())) found.push_back(card);
+      if (auto* card = qobject_cast<ui::GameCard*>(grid->itemAt(i)->widget()))
+        found.push_back(card);
   return found;
 }
 

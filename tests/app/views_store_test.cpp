@@ -70,7 +70,8 @@ TEST_F(StoreViewTest, OwnedGamesAreLeftOutAndALibraryOfEveryGameSaysSo) {
   finish_refresh();
   EXPECT_TRUE(cards(shelf()).empty());
   ASSERT_NE(shelf().message(), nullptr);
-  EXPECT_EQ(shelf().message()->text(), "Brak gier w sklepie - najprawdopodobniej kupiłeś wszystkie");
+  EXPECT_EQ(shelf().message()->text(),
+            "Brak gier w sklepie - najprawdopodobniej kupiłeś wszystkie");
 }
 
 TEST_F(StoreViewTest, WithoutAUserEveryGameShowsAndTheLibraryIsNotAsked) {
@@ -83,8 +84,9 @@ TEST_F(StoreViewTest, WithoutAUserEveryGameShowsAndTheLibraryIsNotAsked) {
 }
 
 TEST_F(StoreViewTest, TheSearchIsTheTextAtTheStartOfTheRefresh) {
-  publish_games_data(catalogue_of({game_record({{"id", "w"}, {"name", "The Witcher"}}),
-                                   game_record({{"id", "f"}, {"name", "Farma"}, {"developer", "Wizards"}})}));
+  publish_games_data(catalogue_of(
+      {game_record({{"id", "w"}, {"name", "The Witcher"}}),
+       game_record({{"id", "f"}, {"name", "Farma"}, {"developer", "Wizards"}})}));
   show(*store);
   finish_refresh();
   services.search = "Wi";

@@ -88,9 +88,10 @@ void CardShelf::show_cards(std::size_t count, MakeCard make_card) {
   grid_ = grid;
   builder_ = new ui::CardBatchBuilder(grid);
   const int columns = arrangement_.columns;
-  builder_->start(count, [this, grid, host, columns, make = std::move(make_card)](std::size_t index) {
+  auto place = [this, grid, host, columns, make = std::move(make_card)](
+                   std::size_t index) -> QWidget* {
     QWidget* card = make(host, index);
-    if (card == nullptr) return static_cast<QWidget*>(nullptr);
+    if (card == nullptr) return nullptr;
     QSizePolicy policy = card->sizePolicy();
     policy.setRetainSizeWhenHidden(true);  // a card out of sight keeps its place
     card->setSizePolicy(policy);
@@ -98,8 +99,9 @@ void CardShelf::show_cards(std::size_t count, MakeCard make_card) {
     grid->addWidget(card, static_cast<int>(index) / columns, static_cast<int>(index) % columns);
     // Its place is known once the batch has been laid out, a turn later.
     schedule_range_update();
-    return static_cast<QWidget*>(nullptr);  // shown by the range update, not by the builder
-  });
+    return nullptr;  // shown by the range update, not by the builder
+  };
+  builder_->start(count, std::move(place));
 }
 
 void CardShelf::schedule_range_update() {

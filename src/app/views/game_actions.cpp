@@ -10,7 +10,9 @@
 #include "ui/kit/dialogs.h"
 #include "ui/kit/style.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 namespace zorvex {
@@ -24,6 +26,18 @@ GamePtr catalogue_game(const std::string& game_id) {
 bool folder_exists(const std::string& path) {
   std::error_code error;
   return !path.empty() && std::filesystem::is_directory(path, error);
+}
+
+bool inside_folder(const std::filesystem::path& path, const std::filesystem::path& folder) {
+  if (path.empty() || folder.empty()) return false;
+  std::error_code error;
+  const std::filesystem::path target = std::filesystem::weakly_canonical(path, error);
+  if (error) return false;
+  const std::filesystem::path root = std::filesystem::weakly_canonical(folder, error);
+  if (error) return false;
+  const auto [root_end, rest] =
+      std::mismatch(root.begin(), root.end(), target.begin(), target.end());
+  return root_end == root.end() && rest != target.end();
 }
 
 net::ClientOptions launcher_client_options() {
@@ -107,9 +121,13 @@ void GameActions::play_game(const std::string& game_id, const std::string& insta
     services_.show_toast("Gra już działa!", "info", "ℹ️ Informacja");
     return;
   }
-  std::string path = install_path;
-  if (path.empty()) path = library->get_local_install_path(game_id).value_or("");
-  if (!folder_exists(path)) {
+  const std::optional<std::string> local_path = library->get_local_install_path(game_id);
+  const std::string path = install_path.empty() ? local_path.value_or("") : install_path;
+  // A card's folder may come from the server's library: what only the server names is started
+  // from inside the launcher's own games folder alone.
+  const bool known =
+      (local_path && path == *local_path) || inside_folder(path, options_.games_folder);
+  if (!known || !folder_exists(path)) {
     services_.show_toast("Zainstaluj grę ponownie", "error", "❌ Błąd");
     return;
   }

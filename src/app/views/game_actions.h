@@ -5,6 +5,7 @@
 #include "ui/kit/view_guard.h"
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -36,6 +37,9 @@ class GameActions {
     std::function<void()> refresh_store;
     std::function<void()> refresh_current_view;
     OpenDownloadDialog open_download_dialog;  // unset: installing does nothing
+    // GAMES_INSTALL_DIR. A game is started from the folder the local database knows for it, or
+    // from one inside this folder; a folder only the server names, elsewhere, is refused.
+    std::filesystem::path games_folder;
   };
 
   GameActions(MainWindowServices& services, Options options);

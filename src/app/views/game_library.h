@@ -22,7 +22,8 @@ class GameLibrary {
 
   // Blocking; worker threads.
   virtual std::vector<LibraryEntry> get_server_library() = 0;
-  virtual std::pair<bool, nlohmann::ordered_json> add_to_library_server(std::string_view game_id) = 0;
+  virtual std::pair<bool, nlohmann::ordered_json> add_to_library_server(
+      std::string_view game_id) = 0;
   // The install folder the local database knows for the game. Any thread.
   virtual std::optional<std::string> get_local_install_path(std::string_view game_id) = 0;
 

@@ -11,7 +11,8 @@ class GameManager;
 // The program's library client behind the views' interface.
 class GameManagerLibrary : public GameLibrary {
  public:
-  explicit GameManagerLibrary(std::shared_ptr<GameManager> manager) : manager_(std::move(manager)) {}
+  explicit GameManagerLibrary(std::shared_ptr<GameManager> manager)
+      : manager_(std::move(manager)) {}
 
   std::vector<LibraryEntry> get_server_library() override;
   std::pair<bool, nlohmann::ordered_json> add_to_library_server(std::string_view game_id) override;
