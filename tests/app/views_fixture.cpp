@@ -20,9 +20,10 @@ FakeServices::FakeServices(const std::filesystem::path& db_path)
 }
 
 CataloguePtr FakeServices::fetch_games(bool force_refresh) {
-  if (force_refresh) ++forced_fetches;
   if (force_refresh && fetched) publish_games_data(fetched);
-  return games_data();
+  CataloguePtr catalogue = games_data();
+  if (force_refresh) ++forced_fetches;  // last: a test that waits for it may change `fetched`
+  return catalogue;
 }
 
 void FakeServices::set_status(const QString& text, std::string_view color) {
