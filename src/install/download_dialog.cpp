@@ -57,6 +57,9 @@ DownloadDialog::DownloadDialog(QWidget* parent, GamePtr game, OnComplete on_comp
       this, "Przygotowywanie...",
       {.font_size = LINE_SIZE, .text_color = color("text_secondary"), .wrap_width = STATUS_WRAP});
   status_->setAlignment(Qt::AlignCenter);
+  // A fixed width lets the layout give a wrapped failure text the height it needs, and keeps
+  // a short text from being squeezed to the width of the one before it.
+  status_->setFixedWidth(STATUS_WRAP);
   add(status_);
   bar_ = new QProgressBar(this);
   bar_->setRange(0, 100);
