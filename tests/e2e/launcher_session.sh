@@ -1,19 +1,21 @@
 # Sourced by the whole-program runs: a display, the stand-in server, a registered user with its
 # sign-in stored in launcher.db, and the launcher started on them. Everything started here is
 # stopped by its own pid when the script exits.
-#   source launcher_session.sh; start_session LAUNCHER DEVSERVER; start_launcher
+#   source launcher_session.sh; start_session LAUNCHER DEVSERVER [SERVER OPTIONS...]; start_launcher
 # Afterwards: $work (scratch), $db (launcher.db), $api_url, $ca_bundle, $token, $launcher_pid,
-# $work/launcher.log, and the helpers below.
+# $server_pid, $work/launcher.log, $work/server.log, and the helpers below.
 
 work=$(mktemp -d)
-pids=()  # Xvfb and the server
+pids=()  # Xvfb
 launcher_pid=""
+server_pid=""
 stop() {
   kill "$1" 2>/dev/null || true
   wait "$1" 2>/dev/null || true
 }
 cleanup() {
   [ -n "$launcher_pid" ] && stop "$launcher_pid"
+  [ -n "$server_pid" ] && stop "$server_pid"
   for pid in "${pids[@]}"; do stop "$pid"; done
   rm -rf "$work"
 }
@@ -37,13 +39,55 @@ wait_for() {
   done
 }
 
+# Exits 77 (skipped) without the stand-in server DEVSERVER or, with "accessibility", without
+# the accessibility tree (python3-pyatspi and a D-Bus session from dbus-run-session).
+skip_unless_available() {
+  [ -n "$1" ] && [ -x "$1" ] || { echo "zorvex-devserver not built"; exit 77; }
+  [ "${2:-}" = accessibility ] || return 0
+  /usr/bin/python3 -c "import pyatspi" 2>/dev/null || { echo "python3-pyatspi missing"; exit 77; }
+  [ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ] || { echo "no D-Bus session (run under dbus-run-session)"; exit 77; }
+}
+
+# Launchers started after this show their widgets on the accessibility bus, which is up first.
+use_accessibility_bus() {
+  /usr/bin/python3 -c "import pyatspi; pyatspi.Registry.getDesktop(0)"
+  export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+}
+
 window_id() { xwininfo -root -tree | grep -F "\"$1\"" | awk '{print $1}' | head -n1; }
 has_window() { [ -n "$(window_id "$1")" ]; }
 logged() { grep -qF "$1" "$work/launcher.log"; }
 
-# start_session LAUNCHER DEVSERVER
+# start_server [OPTIONS...]: the stand-in server on the session's data folder, its console
+# appended to $work/server.log. The first start picks a free port and writes the deployment file
+# beside the launcher; a restart (after stop_server) takes the same port, so a running launcher
+# finds it again.
+start_server() {
+  local deployment="$work/bin/zorvex-deployment.json"
+  "$devserver" --data "$work/server" --port "${server_port:-0}" --deployment-file "$deployment" \
+    "$@" >>"$work/server.log" 2>&1 &
+  server_pid=$!
+  if [ -z "${server_port:-}" ]; then
+    wait_for 60 test -s "$deployment" || fail "the stand-in server wrote no deployment file"
+    read_key() { python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))[sys.argv[2]])' "$deployment" "$1"; }
+    api_url=$(read_key api_url)
+    ca_bundle=$(read_key ca_bundle)
+    case "$ca_bundle" in /*) ;; *) ca_bundle="$work/bin/$ca_bundle" ;; esac
+    server_port=${api_url##*:}
+  fi
+  wait_for 30 curl -sf --cacert "$ca_bundle" "$api_url/health" -o /dev/null || fail "server not answering"
+}
+
+stop_server() {
+  stop "$server_pid"
+  server_pid=""
+}
+
+# start_session LAUNCHER DEVSERVER [SERVER OPTIONS...]
 start_session() {
-  local launcher=$1 devserver=$2
+  local launcher=$1
+  devserver=$2
+  shift 2
 
   # Xvfb picks a free display and writes its number.
   Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
@@ -55,17 +99,7 @@ start_session() {
   # deployment file.
   mkdir -p "$work/bin" "$work/home"
   cp "$launcher" "$(dirname "$launcher")/icon.png" "$work/bin/"
-  local deployment="$work/bin/zorvex-deployment.json"
-  "$devserver" --data "$work/server" --port 0 --deployment-file "$deployment" \
-    >"$work/server.log" 2>&1 &
-  pids+=($!)
-  wait_for 60 test -s "$deployment" || fail "the stand-in server wrote no deployment file"
-
-  read_key() { python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))[sys.argv[2]])' "$deployment" "$1"; }
-  api_url=$(read_key api_url)
-  ca_bundle=$(read_key ca_bundle)
-  case "$ca_bundle" in /*) ;; *) ca_bundle="$work/bin/$ca_bundle" ;; esac
-  wait_for 30 curl -sf --cacert "$ca_bundle" "$api_url/health" -o /dev/null || fail "server not answering"
+  start_server "$@"
 
   # A registered user and its sign-in stored in launcher.db (a clear-text token is protected at
   # the next save).

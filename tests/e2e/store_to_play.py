@@ -16,25 +16,11 @@ import time
 import urllib.request
 
 import pyatspi
+from launcher_ui import (MAIN_TITLE, click, fail, find, find_window, launcher_app, nodes, press,
+                         screenshot, status_is, wait)
 
 API_URL, CA_BUNDLE, HOME, SHOTS = sys.argv[1:5]
-MAIN_TITLE = "ZORVEX LAUNCHER v11.3.6"
 TLS = ssl.create_default_context(cafile=CA_BUNDLE)
-
-
-def fail(message):
-    print(f"FAIL: {message}")
-    sys.exit(1)
-
-
-def wait(condition, seconds, what):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        found = condition()
-        if found:
-            return found
-        time.sleep(0.2)
-    fail(what)
 
 
 def get(url):
@@ -42,65 +28,11 @@ def get(url):
         return answer.read()
 
 
-def launcher_app():
-    for app in pyatspi.Registry.getDesktop(0):
-        if app is not None and app.name == "zorvex-launcher":
-            return app
-    return None
-
-
-def nodes(root, role=None, name=None):
-    """Every node under root (windows of the application included) with the role and name."""
-    found, stack = [], [root]
-    while stack:
-        node = stack.pop()
-        if node is None:
-            continue
-        try:
-            if (role is None or node.getRoleName() == role) and (name is None or node.name == name):
-                found.append(node)
-            stack.extend(reversed([node.getChildAtIndex(i) for i in range(node.childCount)]))
-        except Exception:  # a node that went away while it was read
-            continue
-    return found
-
-
-def find(role, name, root=None):
-    app = root or launcher_app()
-    hits = nodes(app, role, name) if app else []
-    return hits[0] if hits else None
-
-
-def press(button):
-    button.queryAction().doAction(0)
-
-
-def click(node):
-    box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-    subprocess.run(["xdotool", "mousemove", str(box.x + box.width // 2),
-                    str(box.y + box.height // 2), "click", "1"], check=True)
-
-
-def screenshot(title, file_name):
-    tree = subprocess.run(["xwininfo", "-root", "-tree"], capture_output=True, text=True).stdout
-    for line in tree.splitlines():
-        if f'"{title}"' in line:
-            time.sleep(1)  # the last paint
-            subprocess.run(["import", "-window", line.split()[0], os.path.join(SHOTS, file_name)])
-            return
-    print(f"no window {title!r} to capture")
-
-
 def shown_names(catalogue_names):
     """The games with a card: cards out of sight are there too, hidden, and old ones go soon."""
     return {label.name for label in nodes(launcher_app(), "label") if label.name in catalogue_names}
 
 
-def status_is(text):
-    return find("label", text) is not None
-
-
-os.makedirs(SHOTS, exist_ok=True)
 catalogue = json.loads(get(API_URL + "/games"))
 names = {game["name"] for game in catalogue}
 # A free game with several screenshots is the one the user takes.
@@ -111,7 +43,7 @@ name, game_id = game["name"], str(game["id"])
 wait(launcher_app, 60, "the launcher is not on the accessibility bus")
 wait(lambda: shown_names(names) == names, 90, "the store does not show the demo catalogue")
 print(f"store: {len(names)} games")
-screenshot(MAIN_TITLE, "store.png")
+screenshot(SHOTS, MAIN_TITLE, "store.png")
 
 search = wait(lambda: find("text", None), 10, "no search field")
 search.queryEditableText().setTextContents("ko")
@@ -122,14 +54,13 @@ search.queryEditableText().setTextContents("")
 wait(lambda: shown_names(names) == names, 30, "clearing the search does not bring every game back")
 
 click(wait(lambda: find("label", name), 10, f"no card of {name}"))
-page = wait(lambda: find("dialog", f"{name} - Szczegóły") or find("frame", f"{name} - Szczegóły"),
-            20, "the card opened no detail window")
+page = wait(lambda: find_window(f"{name} - Szczegóły"), 20, "the card opened no detail window")
 wait(lambda: find("label", f"1 / {len(game['screenshots'])}", page), 10, "no screenshot counter")
 wait(lambda: not find("label", "🖼️", page), 30, "the screenshots did not load")
-screenshot(f"{name} - Szczegóły", "store_game_detail.png")
+screenshot(SHOTS, f"{name} - Szczegóły", "store_game_detail.png")
 click(find("label", "📝 Opis gry", page))  # the wheel scrolls what is under the pointer
 subprocess.run(["xdotool"] + ["click", "5"] * 15, check=True)
-screenshot(f"{name} - Szczegóły", "store_game_detail_screenshots.png")
+screenshot(SHOTS, f"{name} - Szczegóły", "store_game_detail_screenshots.png")
 press(wait(lambda: find("push button", "🎮 Graj za darmo", page), 10, "no add button"))
 added = f"✅ {name} została dodana do biblioteki!"
 wait(lambda: find("label", added), 20, "no success message")
@@ -140,20 +71,20 @@ print(f"added {name}; the store shows {len(shown_names(names))} games")
 press(wait(lambda: find("push button", "📚 BIBLIOTEKA"), 10, "no library button"))
 wait(lambda: find("push button", "⬇ Instaluj"), 30, "the library does not offer ⬇ Instaluj")
 wait(lambda: name in shown_names(names), 10, "the library does not show the game")
-screenshot(MAIN_TITLE, "library.png")
+screenshot(SHOTS, MAIN_TITLE, "library.png")
 
 press(wait(lambda: find("push button", "⬇ Instaluj"), 10, "no ⬇ Instaluj"))
-download = wait(lambda: find("dialog", f"Pobieranie: {name}") or find("frame", f"Pobieranie: {name}"),
-                20, "⬇ Instaluj opened no download dialog")
+download = wait(lambda: find_window(f"Pobieranie: {name}"), 20,
+                "⬇ Instaluj opened no download dialog")
 wait(lambda: find("label", "✅ Zakończone!", download), 120, "the download did not complete")
 wait(lambda: find("label", "Gra zainstalowana!"), 10, "no toast for the installation")
-screenshot(f"Pobieranie: {name}", "download_dialog.png")
+screenshot(SHOTS, f"Pobieranie: {name}", "download_dialog.png")
 press(wait(lambda: find("push button", "Zamknij", download), 10, "no Zamknij on the download dialog"))
 play = wait(lambda: find("push button", "▶ Graj"), 30, "the installed game offers no ▶ Graj")
 if not os.path.isfile(os.path.join(HOME, "ZorvexLauncher", "Games", game_id, "game.exe")):
     fail("the game was not installed into Games/")
 print(f"installed {name}")
-screenshot(MAIN_TITLE, "library_installed.png")
+screenshot(SHOTS, MAIN_TITLE, "library_installed.png")
 
 press(play)
 wait(lambda: status_is("▶ Uruchomiono"), 20, "no ▶ Uruchomiono in the status bar")
@@ -173,5 +104,5 @@ press(wait(game_close_button, 60, "the game's window did not open"))
 closed_at = time.monotonic()
 wait(lambda: status_is("Gra zamknięta"), 15, "the status never read Gra zamknięta")
 print(f"the game's end was noticed {time.monotonic() - closed_at:.1f} s after its window closed")
-screenshot(MAIN_TITLE, "library_after_play.png")
+screenshot(SHOTS, MAIN_TITLE, "library_after_play.png")
 print("OK: store, search, detail window, add, library, play and the game's end")

@@ -8,15 +8,10 @@ set -euo pipefail
 launcher=$1
 devserver=$2
 shots=$3
-[ -n "$devserver" ] && [ -x "$devserver" ] || { echo "zorvex-devserver not built"; exit 77; }
-/usr/bin/python3 -c "import pyatspi" 2>/dev/null || { echo "python3-pyatspi missing"; exit 77; }
-[ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ] || { echo "no D-Bus session (run under dbus-run-session)"; exit 77; }
-
 source "$(dirname "$0")/launcher_session.sh"
+skip_unless_available "$devserver" accessibility
 start_session "$launcher" "$devserver"
-# The accessibility bus is up before the launcher asks for it.
-/usr/bin/python3 -c "import pyatspi; pyatspi.Registry.getDesktop(0)"
-export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+use_accessibility_bus
 start_launcher
 
 wait_for 60 has_window "ZORVEX LAUNCHER v11.3.6" || fail "no main window"

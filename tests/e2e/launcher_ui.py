@@ -1,0 +1,93 @@
+"""The running launcher seen through its accessibility tree, for the whole-program runs: finding
+its widgets by role and accessible name (which is their visible text), pressing and clicking
+them, bounded waits and screenshots."""
+import os
+import subprocess
+import sys
+import time
+
+import pyatspi
+
+MAIN_TITLE = "ZORVEX LAUNCHER v11.3.6"
+
+
+def fail(message):
+    print(f"FAIL: {message}")
+    sys.exit(1)
+
+
+def wait(condition, seconds, what):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        found = condition()
+        if found:
+            return found
+        time.sleep(0.2)
+    fail(what)
+
+
+def _alive(app):
+    # A launcher that was killed stays on the bus for a moment after its process has gone.
+    try:
+        return os.path.exists(f"/proc/{app.get_process_id()}")
+    except Exception:
+        return False
+
+
+def launcher_app():
+    for app in pyatspi.Registry.getDesktop(0):
+        if app is not None and app.name == "zorvex-launcher" and _alive(app):
+            return app
+    return None
+
+
+def nodes(root, role=None, name=None):
+    """Every node under root (windows of the application included) with the role and name."""
+    found, stack = [], [root]
+    while stack:
+        node = stack.pop()
+        if node is None:
+            continue
+        try:
+            if (role is None or node.getRoleName() == role) and (name is None or node.name == name):
+                found.append(node)
+            stack.extend(reversed([node.getChildAtIndex(i) for i in range(node.childCount)]))
+        except Exception:  # a node that went away while it was read
+            continue
+    return found
+
+
+def find(role, name, root=None):
+    app = root or launcher_app()
+    hits = nodes(app, role, name) if app else []
+    return hits[0] if hits else None
+
+
+def find_window(title):
+    """A top-level window of the launcher: Qt shows a dialog as a dialog or as a frame."""
+    return find("dialog", title) or find("frame", title)
+
+
+def press(button):
+    button.queryAction().doAction(0)
+
+
+def click(node):
+    box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    subprocess.run(["xdotool", "mousemove", str(box.x + box.width // 2),
+                    str(box.y + box.height // 2), "click", "1"], check=True)
+
+
+def screenshot(shots, title, file_name):
+    tree = subprocess.run(["xwininfo", "-root", "-tree"], capture_output=True, text=True).stdout
+    for line in tree.splitlines():
+        if f'"{title}"' in line:
+            time.sleep(1)  # the last paint
+            os.makedirs(shots, exist_ok=True)
+            subprocess.run(["import", "-window", line.split()[0], os.path.join(shots, file_name)])
+            return
+    print(f"no window {title!r} to capture")
+
+
+def status_is(text):
+    return find("label", text) is not None
