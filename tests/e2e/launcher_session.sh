@@ -49,7 +49,12 @@ skip_unless_available() {
 }
 
 # Launchers started after this show their widgets on the accessibility bus, which is up first.
+# The bus keeps its socket in the runtime folder, else in ~/.cache: a folder of the run's own, so
+# that runs side by side do not take over each other's bus.
 use_accessibility_bus() {
+  export XDG_RUNTIME_DIR="$work/runtime"
+  mkdir -m 0700 -p "$XDG_RUNTIME_DIR"
+  dbus-update-activation-environment DISPLAY XDG_RUNTIME_DIR
   /usr/bin/python3 -c "import pyatspi; pyatspi.Registry.getDesktop(0)"
   export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 }
