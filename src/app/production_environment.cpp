@@ -33,8 +33,11 @@ LauncherEnvironment production_environment() {
             return std::make_shared<GameManager>(db, std::move(options));
           },
       .open_download_dialog =
-          [](QWidget* parent, const GamePtr& game, GameActions::DownloadFinished on_complete) {
-            new ui::DownloadDialog(parent, game, std::move(on_complete));
+          [](QWidget* parent, const GamePtr& game, GameActions::DownloadFinished on_complete,
+             std::function<void()> on_cancelled) {
+            auto* dialog = new ui::DownloadDialog(parent, game, std::move(on_complete));
+            QObject::connect(dialog, &ui::DownloadDialog::cancelled, dialog,
+                             [on_cancelled = std::move(on_cancelled)] { on_cancelled(); });
           },
       // Not quit(): that would ask every window to close, and the main window never agrees.
       .end_application = [] { QCoreApplication::exit(0); },

@@ -182,6 +182,7 @@ void DownloadDialog::done(int result) {
   QDialog::done(result);
   if (closed_) return;
   closed_ = true;
+  if (cancelled_) emit cancelled();
   // The clean-up's worker is joined when the dialog goes; let it finish first.
   if (!cleaning_) deleteLater();
 }

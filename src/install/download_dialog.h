@@ -47,6 +47,10 @@ class DownloadDialog : public QDialog {
 
   void done(int result) override;
 
+ signals:
+  // The user cancelled, and the dialog has closed: no completion comes for this download.
+  void cancelled();
+
  private:
   void start();
   void cancel();

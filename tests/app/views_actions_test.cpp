@@ -120,7 +120,8 @@ TEST_F(GameActionsTest, InstallGameReportsTheDownloadsEndAndRefreshesTheView) {
         {.refresh_store = {},
          .refresh_current_view = [this] { ++view_refreshes; },
          .open_download_dialog =
-             [&](QWidget* parent, const GamePtr& record, GameActions::DownloadFinished done) {
+             [&](QWidget* parent, const GamePtr& record, GameActions::DownloadFinished done,
+                 std::function<void()>) {
                EXPECT_EQ(parent, &services.window);
                opened.push_back(record->id());
                done(c.download.first, c.download.second);
@@ -135,6 +136,19 @@ TEST_F(GameActionsTest, InstallGameReportsTheDownloadsEndAndRefreshesTheView) {
     EXPECT_EQ(services.status_color, c.status_color);
     EXPECT_EQ(view_refreshes, 1);
   }
+
+  // A cancelled download sends no completion; the view is rebuilt so the card leaves "⏳".
+  services.toasts.clear();
+  view_refreshes = 0;
+  GameActions cancelling(services, {.refresh_store = {},
+                                    .refresh_current_view = [this] { ++view_refreshes; },
+                                    .open_download_dialog =
+                                        [](QWidget*, const GamePtr&, GameActions::DownloadFinished,
+                                           std::function<void()> cancelled) { cancelled(); },
+                                    .games_folder = {}});
+  cancelling.install_game(game);
+  EXPECT_TRUE(services.toasts.empty());
+  EXPECT_EQ(view_refreshes, 1);
 
   set_current_user(std::nullopt);
   services.toasts.clear();

@@ -184,6 +184,8 @@ TEST_F(DownloadDialogTest, ASecondDialogForTheSameGameShowsTheRefusalAndCloses) 
 TEST_F(DownloadDialogTest, CancelStopsTheDownloadAndRemovesItsFiles) {
   serve(true);
   QPointer<DownloadDialog> dialog = open_while_transferring();
+  int cancelled = 0;
+  QObject::connect(dialog, &DownloadDialog::cancelled, [&] { ++cancelled; });
 
   QTest::mouseClick(dialog->button(), Qt::LeftButton);
   EXPECT_EQ(dialog->status()->text(), "Anulowanie...");
@@ -198,6 +200,7 @@ TEST_F(DownloadDialogTest, CancelStopsTheDownloadAndRemovesItsFiles) {
     run_deferred_deletes();
     return dialog.isNull();
   }));
+  EXPECT_EQ(cancelled, 1);  // said once, when the dialog closed
   manager_.reset();  // the worker ends without a completion
   dispatcher_->run_due();
   EXPECT_TRUE(completions_.empty());
@@ -207,9 +210,12 @@ TEST_F(DownloadDialogTest, ClosingTheWindowLeavesTheDownloadRunning) {
   serve(true);
   QPointer<DownloadDialog> dialog = open_while_transferring();
 
+  int cancelled = 0;
+  QObject::connect(dialog, &DownloadDialog::cancelled, [&] { ++cancelled; });
   dialog->close();
   run_deferred_deletes();
   EXPECT_TRUE(dialog.isNull());
+  EXPECT_EQ(cancelled, 0);
   server_.release("g1.zip");
   ASSERT_TRUE(run_until([&] {
     return std::filesystem::exists(paths_.games_dir / "g1" / "game.exe") &&

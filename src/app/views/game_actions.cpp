@@ -99,6 +99,10 @@ void GameActions::install_game(const GamePtr& game) {
       [this, game_id = game->id(), guard = guard_.guard()](bool success,
                                                            const std::string& message) {
         if (!guard.expired()) on_download_complete(success, message, game_id);
+      },
+      // The card that started the download waits with "⏳"; a rebuilt view shows it as it is.
+      [this, guard = guard_.guard()] {
+        if (!guard.expired() && options_.refresh_current_view) options_.refresh_current_view();
       });
 }
 

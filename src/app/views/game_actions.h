@@ -29,9 +29,11 @@ class GameActions {
   static constexpr std::chrono::milliseconds RUNNING_CHECK_INTERVAL{5000};
 
   using DownloadFinished = std::function<void(bool success, const std::string& message)>;
-  // Opens the download dialog for a game; it calls back once when the download has ended.
-  using OpenDownloadDialog =
-      std::function<void(QWidget* parent, const GamePtr& game, DownloadFinished on_complete)>;
+  // Opens the download dialog for a game; it calls back once when the download has ended, or
+  // `on_cancelled` when the user cancelled it (then no completion comes).
+  using OpenDownloadDialog = std::function<void(QWidget* parent, const GamePtr& game,
+                                                DownloadFinished on_complete,
+                                                std::function<void()> on_cancelled)>;
 
   struct Options {
     std::function<void()> refresh_store;
