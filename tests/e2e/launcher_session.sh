@@ -61,6 +61,12 @@ use_accessibility_bus() {
 
 window_id() { xwininfo -root -tree | grep -F "\"$1\"" | awk '{print $1}' | head -n1; }
 has_window() { [ -n "$(window_id "$1")" ]; }
+# The window is mapped on the screen (a hidden one is listed by its title too).
+window_shown() {
+  local id
+  id=$(window_id "$1")
+  [ -n "$id" ] && xwininfo -id "$id" | grep -q "IsViewable"
+}
 logged() { grep -qF "$1" "$work/launcher.log"; }
 
 # start_server [OPTIONS...]: the stand-in server on the session's data folder, its console

@@ -9,6 +9,8 @@ namespace zorvex::ui {
 ThemedEntry::ThemedEntry(QWidget* parent, const QString& placeholder, EntryStyle style)
     : QLineEdit(parent) {
   setPlaceholderText(placeholder);
+  // What the entry asks for is its only visible text, so screen readers say that.
+  setAccessibleName(placeholder);
   set_entry_style(std::move(style));
 }
 
