@@ -57,9 +57,18 @@ def nodes(root, role=None, name=None):
     return found
 
 
+def showing(node):
+    try:
+        return node.getState().contains(pyatspi.STATE_SHOWING)
+    except Exception:  # gone while it was read
+        return False
+
+
 def find(role, name, root=None):
+    """The first node with the role and name that is on the screen: a view being rebuilt keeps
+    its old, hidden widgets for a moment, and pressing one of those does nothing."""
     app = root or launcher_app()
-    hits = nodes(app, role, name) if app else []
+    hits = [node for node in nodes(app, role, name) if showing(node)] if app else []
     return hits[0] if hits else None
 
 
