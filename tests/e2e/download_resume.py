@@ -16,7 +16,7 @@ import sys
 import urllib.request
 
 from launcher_ui import (MAIN_TITLE, fail, find, find_window, launcher_app, nodes, press,
-                         screenshot, status_is, wait)
+                         press_until, screenshot, status_is, wait)
 
 
 def pick(api_url, ca_bundle, server_data):
@@ -46,8 +46,8 @@ def install(name):
     # Showing the library builds it afresh, with the card's button as the download left it.
     press(wait(lambda: find("push button", "📚 BIBLIOTEKA"), 60, "no library button"))
     wait(lambda: find("label", name), 30, f"the library does not show {name}")
-    press(wait(lambda: find("push button", "⬇ Instaluj"), 30, "the library offers no ⬇ Instaluj"))
-    wait(lambda: download_dialog(name), 20, "⬇ Instaluj opened no download dialog")
+    press_until(lambda: find("push button", "⬇ Instaluj"), lambda: download_dialog(name), 40,
+                "⬇ Instaluj opened no download dialog")
 
 
 def cancel(name):

@@ -81,6 +81,25 @@ def press(button):
     button.queryAction().doAction(0)
 
 
+def press_until(button, done, seconds, what, settle=5):
+    """Presses the button that button() finds until done() holds. A press is a click animated
+    over 100 ms: when the view is rebuilt inside that time the button is gone before it clicks,
+    as a user would find, and pressing the new one is what the user would do next."""
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        found = button()
+        if found:
+            press(found)
+            pressed = time.monotonic()
+            while time.monotonic() - pressed < settle:
+                if done():
+                    return
+                time.sleep(0.2)
+        else:
+            time.sleep(0.2)
+    fail(what)
+
+
 def click(node):
     box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
     subprocess.run(["xdotool", "mousemove", str(box.x + box.width // 2),

@@ -17,7 +17,7 @@ import urllib.request
 
 import pyatspi
 from launcher_ui import (MAIN_TITLE, click, fail, find, find_window, launcher_app, nodes, press,
-                         screenshot, status_is, wait)
+                         press_until, screenshot, status_is, wait)
 
 API_URL, CA_BUNDLE, HOME, SHOTS = sys.argv[1:5]
 TLS = ssl.create_default_context(cafile=CA_BUNDLE)
@@ -73,9 +73,14 @@ wait(lambda: find("push button", "⬇ Instaluj"), 30, "the library does not offe
 wait(lambda: name in shown_names(names), 10, "the library does not show the game")
 screenshot(SHOTS, MAIN_TITLE, "library.png")
 
-press(wait(lambda: find("push button", "⬇ Instaluj"), 10, "no ⬇ Instaluj"))
-download = wait(lambda: find_window(f"Pobieranie: {name}"), 20,
-                "⬇ Instaluj opened no download dialog")
+
+def download_dialog():
+    return find_window(f"Pobieranie: {name}")
+
+
+press_until(lambda: find("push button", "⬇ Instaluj"), download_dialog, 30,
+            "⬇ Instaluj opened no download dialog")
+download = download_dialog()
 wait(lambda: find("label", "✅ Zakończone!", download), 120, "the download did not complete")
 wait(lambda: find("label", "Gra zainstalowana!"), 10, "no toast for the installation")
 screenshot(SHOTS, f"Pobieranie: {name}", "download_dialog.png")
