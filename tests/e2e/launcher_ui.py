@@ -16,14 +16,22 @@ def fail(message):
     sys.exit(1)
 
 
-def wait(condition, seconds, what):
+def poll(condition, seconds):
+    """What condition() gives once it is true within the time, else None."""
     deadline = time.monotonic() + seconds
     while time.monotonic() < deadline:
         found = condition()
         if found:
             return found
         time.sleep(0.2)
-    fail(what)
+    return None
+
+
+def wait(condition, seconds, what):
+    found = poll(condition, seconds)
+    if not found:
+        fail(what)
+    return found
 
 
 def _alive(app):
@@ -85,19 +93,14 @@ def press_until(button, done, seconds, what, settle=5):
     """Presses the button that button() finds until done() holds. A press is a click animated
     over 100 ms: when the view is rebuilt inside that time the button is gone before it clicks,
     as a user would find, and pressing the new one is what the user would do next."""
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
+    def pressed_and_done():
         found = button()
-        if found:
-            press(found)
-            pressed = time.monotonic()
-            while time.monotonic() - pressed < settle:
-                if done():
-                    return
-                time.sleep(0.2)
-        else:
-            time.sleep(0.2)
-    fail(what)
+        if not found:
+            return None
+        press(found)
+        return poll(done, settle)
+
+    wait(pressed_and_done, seconds, what)
 
 
 def click(node):
