@@ -40,8 +40,10 @@ struct LauncherEnvironment {
   StepSequence::Observer observer = {};
 };
 
-// The environment of the running program: HOME, the program-wide single instances, the real
-// sign-in window.
-LauncherEnvironment production_environment();
+class ProgramInstances;
+
+// The environment of the running program: its folders, the program-wide single instances, the
+// real sign-in window.
+LauncherEnvironment production_environment(ProgramInstances& instances);
 
 }  // namespace zorvex

@@ -1,8 +1,6 @@
 #include "client/auth_manager.h"
 
 #include "core/console.h"
-#include "core/deployment.h"
-#include "core/paths.h"
 #include "core/text.h"
 #include "core/time_text.h"
 #include "core/version.h"
@@ -99,12 +97,6 @@ void run_callback(const AuthManager::Callback& callback) {
 }
 
 }  // namespace
-
-AuthManager& AuthManager::instance() {
-  static AuthManager* const manager = new AuthManager(
-      Options{default_paths().db_path, deployment().api_url, default_paths().home});
-  return *manager;
-}
 
 AuthManager::AuthManager(Options options)
     : options_(std::move(options)),

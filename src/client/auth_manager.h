@@ -62,10 +62,6 @@ class AuthManager {
 
   using Callback = std::function<void()>;
 
-  // The process-wide single instance `auth_manager`, created on first use with the user's
-  // database and the deployment's server.
-  static AuthManager& instance();
-
   // Creates the database (schema and default settings) and reports whether a stored sign-in
   // exists. Throws DatabaseError when the database cannot be opened at all.
   explicit AuthManager(Options options);

@@ -2,7 +2,6 @@
 
 #include "client/game_record.h"
 #include "core/clock.h"
-#include "core/deployment.h"
 #include "core/stoppable_loop.h"
 #include "net/http_client.h"
 #include "platform/process.h"
@@ -49,11 +48,12 @@ class GameManager {
   using NewGamesCallback = std::function<void(const std::vector<GameRecord>& games)>;
 
   struct Options {
-    std::string api_url = deployment().api_url;
+    std::string api_url;
     // The authorization headers of the signed-in user (the account manager's get_headers);
     // unset: library calls go out without them.
     std::function<net::HeaderMap()> headers;
-    // The signed-in user's name; unset: the name in CURRENT_USER.
+    // The signed-in user's name (current_username in the program); unset or empty: nobody is
+    // signed in.
     std::function<std::optional<std::string>()> username;
     Clock* clock = &real_clock();
     std::chrono::milliseconds store_check_interval = STORE_CHECK_INTERVAL;
@@ -75,7 +75,6 @@ class GameManager {
     long long check_interval = 0;  // seconds
   };
 
-  explicit GameManager(Database& db);
   GameManager(Database& db, Options options);
   ~GameManager();
   GameManager(const GameManager&) = delete;

@@ -52,10 +52,6 @@ class GamesAPI {
     double file_size = 0;  // KiB, two decimals
   };
 
-  // The process-wide single instance `games_api`, created on first use with the deployment's
-  // server and the user's HOME.
-  static GamesAPI& instance();
-
   explicit GamesAPI(Options options);
   ~GamesAPI();
   GamesAPI(const GamesAPI&) = delete;

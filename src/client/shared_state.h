@@ -27,5 +27,7 @@ struct TokenRecord {
 // CURRENT_USER: the signed-in user, empty when nobody is signed in (offline use).
 std::optional<TokenRecord> current_user();
 void set_current_user(std::optional<TokenRecord> user);
+// The signed-in user's name; empty when nobody is signed in or the record has no name.
+std::optional<std::string> current_username();
 
 }  // namespace zorvex

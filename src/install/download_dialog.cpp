@@ -91,7 +91,7 @@ DownloadDialog::DownloadDialog(QWidget* parent, GamePtr game, OnComplete on_comp
 }
 
 void DownloadDialog::start() {
-  if (closed_) return;
+  if (lifetime_.closed()) return;
   // The manager calls these on its worker; the dialog changes only on the UI thread, and not
   // at all once it has gone.
   const auto guard = guard_.guard();
@@ -115,7 +115,7 @@ void DownloadDialog::start() {
 }
 
 void DownloadDialog::show_progress(int progress, const QString& status) {
-  if (closed_ || finished_ || cancelled_) return;
+  if (lifetime_.closed() || finished_ || cancelled_) return;
   if (progress < 0) {
     // The total is not known: a moving bar, and the status line counts what has arrived.
     bar_->setRange(0, 0);
@@ -129,7 +129,7 @@ void DownloadDialog::show_progress(int progress, const QString& status) {
 }
 
 void DownloadDialog::show_completion(bool success, const QString& message) {
-  if (closed_ || cancelled_) return;
+  if (lifetime_.closed() || cancelled_) return;
   finished_ = true;
   if (success) {
     set_status("✅ Zakończone!", "success");
@@ -149,15 +149,12 @@ void DownloadDialog::cancel() {
   manager_.cancel_download(game_->id());
   set_status("Anulowanie...", "warning");
   button_->setEnabled(false);
-  cleaning_ = true;
+  lifetime_.task_started();
   const auto guard = guard_.guard();
   cleanup_.spawn([cleanup = CancelledDownloadCleanup(manager_.paths(), manager_.clock()),
                   id = game_->id(), guard, this]() mutable {
     cleanup.run(id);
-    ui::post(guard, [this] {
-      cleaning_ = false;
-      if (closed_) deleteLater();
-    });
+    ui::post(guard, [this] { lifetime_.task_finished(); });
   });
   ui::post(
       guard, [this] { close(); }, CLOSE_AFTER_CANCEL_MS);
@@ -180,11 +177,9 @@ void DownloadDialog::turn_button_into_close(const char* color_key) {
 
 void DownloadDialog::done(int result) {
   QDialog::done(result);
-  if (closed_) return;
-  closed_ = true;
-  if (cancelled_) emit cancelled();
-  // The clean-up's worker is joined when the dialog goes; let it finish first.
-  if (!cleaning_) deleteLater();
+  if (!lifetime_.closed() && cancelled_) emit cancelled();
+  // The clean-up's worker is joined when the dialog goes; it finishes first.
+  lifetime_.close();
 }
 
 }  // namespace zorvex::ui

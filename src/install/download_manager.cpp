@@ -1,8 +1,6 @@
 #include "install/download_manager.h"
 
-#include "client/shared_state.h"
 #include "core/console.h"
-#include "core/deployment.h"
 #include "core/dispatcher.h"
 #include "core/time_text.h"
 #include "core/version.h"
@@ -70,20 +68,6 @@ void call_ignoring_failure(const Callback& callback, Args&&... args) {
 }
 
 }  // namespace
-
-DownloadManager::Options DownloadManager::default_options() {
-  Options options;
-  options.paths = default_paths();
-  options.api_url = deployment().api_url;
-  return options;
-}
-
-DownloadManager& DownloadManager::instance(const Options& first_options) {
-  // Lives until the process ends, so a late worker never meets a destroyed manager; a partial
-  // archive then survives the end of the program as it survives a failed transfer.
-  static DownloadManager* const download_manager = new DownloadManager(first_options);
-  return *download_manager;
-}
 
 DownloadManager::DownloadManager(Options options)
     : options_(std::move(options)),
@@ -303,13 +287,14 @@ void DownloadManager::_save_installation(const GameRecord& game,
 
 void DownloadManager::report_to_server(const GameRecord& game, const std::filesystem::path& folder,
                                        const std::string& version) {
-  const auto user = current_user();
-  if (!user || user->username.empty()) return;
+  const std::optional<std::string> username =
+      options_.username ? options_.username() : std::nullopt;
+  if (!username || username->empty()) return;
   const nlohmann::ordered_json body = {
       {"installed", true}, {"installPath", folder.string()}, {"version", version}};
   net::Request request = net::Request::put_json(
       net::url_with_segments(options_.api_url,
-                             {"api", "users", user->username, "library", game.id()}),
+                             {"api", "users", *username, "library", game.id()}),
       body);
   request.with_timeouts(API_TIMEOUT, API_TIMEOUT).with_headers(auth_headers());
   client_.send(request);  // its answer changes nothing: the game is installed either way

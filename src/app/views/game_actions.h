@@ -18,7 +18,11 @@ namespace net {
 class HttpClient;
 }
 
-class MainWindowServices;
+struct GamesServices;
+
+namespace ui {
+class ViewHost;
+}  // namespace ui
 
 // The main window's game actions that cards, notifications and the detail window reach:
 // opening a store game's page, installing, launching and watching a launched game. The window
@@ -44,7 +48,7 @@ class GameActions {
     std::filesystem::path games_folder;
   };
 
-  GameActions(MainWindowServices& services, Options options);
+  GameActions(ui::ViewHost& host, const GamesServices& games, Options options);
   ~GameActions();
   GameActions(const GameActions&) = delete;
   GameActions& operator=(const GameActions&) = delete;
@@ -66,7 +70,8 @@ class GameActions {
                            const std::string& install_path);
 
  private:
-  MainWindowServices& services_;
+  ui::ViewHost& host_;
+  const GamesServices& games_;
   Options options_;
   // Screenshots of the detail windows; shared with them, as a window may outlive a view.
   std::shared_ptr<net::HttpClient> screenshots_;

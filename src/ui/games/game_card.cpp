@@ -82,8 +82,8 @@ QLabel* text_label(QWidget* parent, const QString& text, int font_size, bool bol
 
 }  // namespace
 
-GameCard::GameCard(QWidget* master, GamePtr game, GameCardState state, GameCardCallbacks callbacks)
-    : QWidget(master),
+GameCard::GameCard(QWidget* parent, GamePtr game, GameCardState state, GameCardCallbacks callbacks)
+    : QWidget(parent),
       game_(std::move(game)),
       state_(std::move(state)),
       callbacks_(std::move(callbacks)),
