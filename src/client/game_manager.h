@@ -37,7 +37,7 @@ namespace zorvex {
 class GameManager {
  public:
   static constexpr std::chrono::seconds CACHE_TTL{15};
-  static constexpr std::chrono::seconds CONNECT_TIMEOUT{3};  // REQUEST_TIMEOUT (3, 10)
+  static constexpr std::chrono::seconds CONNECT_TIMEOUT{3};
   static constexpr std::chrono::seconds READ_TIMEOUT{10};
   static constexpr std::chrono::seconds INSTALL_STATUS_TIMEOUT{3};
   static constexpr std::chrono::seconds STORE_CHECK_INTERVAL{15};
@@ -133,7 +133,7 @@ class GameManager {
   Options options_;
   net::HttpClient http_;
 
-  mutable std::mutex lock_;  // _lock: the library cache and its time
+  mutable std::mutex lock_;  // the library cache and its time
   std::optional<std::vector<LibraryEntry>> library_cache_;
   std::chrono::system_clock::time_point last_fetch_{};  // epoch when invalid
 

@@ -43,7 +43,7 @@ class GameActions {
     std::function<void()> refresh_store;
     std::function<void()> refresh_current_view;
     OpenDownloadDialog open_download_dialog;  // unset: installing does nothing
-    // GAMES_INSTALL_DIR. A game is started from the folder the local database knows for it, or
+    // The games folder. A game is started from the folder the local database knows for it, or
     // from one inside this folder; a folder only the server names, elsewhere, is refused.
     std::filesystem::path games_folder;
   };

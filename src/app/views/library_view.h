@@ -33,7 +33,7 @@ class LibraryView : public ui::ViewBuilder {
       : actions_(actions), games_(games) {}
   ~LibraryView() override;
 
-  // show_library.
+  // Builds the library and starts its first refresh.
   void build(ui::ViewHost& host) override;
   void refresh() override { refresh_library(); }
   void search() override { refresh_library(); }

@@ -33,7 +33,7 @@ class StoreView : public ui::ViewBuilder {
   StoreView(GameActions& actions, const GamesServices& games) : actions_(actions), games_(games) {}
   ~StoreView() override;
 
-  // show_store.
+  // Builds the store and starts its first refresh.
   void build(ui::ViewHost& host) override;
   void refresh() override { refresh_store(); }
   void search() override { refresh_store(); }

@@ -38,7 +38,7 @@ class StoreGameDetailWindow : public QDialog {
   Q_OBJECT
 
  public:
-  static constexpr int WINDOW_WIDTH = 900;  // WINDOW_SIZE "900x700"
+  static constexpr int WINDOW_WIDTH = 900;
   static constexpr int WINDOW_HEIGHT = 700;
   static constexpr int HEADER_HEIGHT = 200;
   static constexpr int ICON_FONT_SIZE = 100;
