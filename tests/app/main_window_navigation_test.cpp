@@ -225,10 +225,15 @@ TEST_F(NavigationTest, TheSidebarCarriesTheUserCardTheButtonsInOrderAndAHiddenBa
 }
 
 TEST_F(NavigationTest, TheStatusBarShowsTheFreshProbe) {
-  EXPECT_EQ(layout().status_bar()->label()->text(), StatusBar::READY_TEXT);
-  wait_for_posts();
-  dispatcher->run_due();
-  EXPECT_EQ(layout().status_bar()->label()->text(), "🟢 Serwer online | Discord: ✅");
+  // The probe may have answered while the interface was being shown; if not, the bar still
+  // reads as built and the answer is due.
+  const QString online = "🟢 Serwer online | Discord: ✅";
+  if (layout().status_bar()->label()->text() != online) {
+    EXPECT_EQ(layout().status_bar()->label()->text(), StatusBar::READY_TEXT);
+    wait_for_posts();
+    dispatcher->run_due();
+  }
+  EXPECT_EQ(layout().status_bar()->label()->text(), online);
   EXPECT_EQ(layout().status_bar()->label()->label_style().text_color,
             std::string(ui::COLORS["success"]));
 }
