@@ -1,4 +1,5 @@
 // Program entry: the launcher's start-up and event loop, and the fatal path when they fail.
+#include "app/command_line.h"
 #include "app/program.h"
 #include "core/console.h"
 
@@ -9,6 +10,7 @@
 #include <string>
 
 int main(int argc, char** argv) {
+  if (const auto exit_code = zorvex::command_line::handle(argc, argv)) return *exit_code;
   QApplication app(argc, argv);
   try {
     return zorvex::run_launcher(app);
