@@ -2,17 +2,26 @@
 
 #include <fmt/format.h>
 
+#include <array>
+#include <cstring>
+
 namespace zorvex {
 namespace {
 
 // The index of the quote that closes the string starting at `i`, or the text's size when the
-// string is never closed.
+// string is never closed. memchr finds each quote; one preceded by an odd run of backslashes is
+// escaped and the search goes on after it.
 std::size_t string_end(std::string_view text, std::size_t i) {
-  while (i < text.size()) {
-    const std::size_t stop = text.find_first_of("\"\\", i);
-    if (stop == std::string_view::npos) break;
-    if (text[stop] == '"') return stop;
-    i = stop + 2;  // the escaped character, whatever it is, cannot end the string
+  const char* const begin = text.data();
+  const char* const end = begin + text.size();
+  const char* at = begin + i;
+  while (at < end) {
+    const auto* quote = static_cast<const char*>(std::memchr(at, '"', static_cast<std::size_t>(end - at)));
+    if (!quote) break;
+    std::size_t backslashes = 0;
+    for (const char* before = quote; before > begin + i && before[-1] == '\\'; --before) ++backslashes;
+    if (backslashes % 2 == 0) return static_cast<std::size_t>(quote - begin);
+    at = quote + 1;
   }
   return text.size();
 }
@@ -40,22 +49,22 @@ JsonParse parse_within_depth(std::string_view text, Parse parse) {
 }  // namespace
 
 bool json_depth_within(std::string_view text, std::size_t limit) {
+  // Most bytes are none of these five; the table keeps the loop over them tight.
+  static constexpr auto MARKS = [] {
+    std::array<bool, 256> marks{};
+    for (const unsigned char c : {'"', '[', ']', '{', '}'}) marks[c] = true;
+    return marks;
+  }();
   std::size_t depth = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    switch (text[i]) {
-      case '"':
-        i = string_end(text, i + 1);
-        break;
-      case '[':
-      case '{':
-        if (++depth > limit) return false;
-        break;
-      case ']':
-      case '}':
-        if (depth > 0) --depth;
-        break;
-      default:
-        break;
+    const char c = text[i];
+    if (!MARKS[static_cast<unsigned char>(c)]) continue;
+    if (c == '"') {
+      i = string_end(text, i + 1);
+    } else if (c == '[' || c == '{') {
+      if (++depth > limit) return false;
+    } else if (depth > 0) {
+      --depth;
     }
   }
   return true;
