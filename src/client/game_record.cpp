@@ -2,6 +2,8 @@
 
 #include "core/digest.h"
 
+#include <fmt/format.h>
+
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -125,7 +127,7 @@ std::string GameRecord::text(std::string_view field, std::string_view fallback) 
     // Whole floating values read like Python's str(): 7.0 -> "7.0".
     const double d = it->get<double>();
     if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 1e16)
-      return std::to_string(static_cast<long long>(d)) + ".0";
+      return fmt::format("{}.0", static_cast<long long>(d));
   }
   return it->dump();
 }
@@ -138,7 +140,7 @@ double GameRecord::number(std::string_view field, double fallback) const {
 
 std::string generated_color(std::string_view name) {
   if (name.empty()) return "#7c4dff";
-  return "#" + md5_hex(name).substr(0, 6);
+  return fmt::format("#{}", md5_hex(name).substr(0, 6));
 }
 
 void Catalogue::put(GamePtr game) {
