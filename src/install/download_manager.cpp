@@ -8,6 +8,7 @@
 #include "core/time_text.h"
 #include "core/version.h"
 #include "install/archive_checksum.h"
+#include "core/os_error.h"
 #include "install/disk_error.h"
 #include "install/game_id.h"
 #include "net/url.h"
@@ -184,7 +185,7 @@ void DownloadManager::work(DownloadJob& job) {
     std::filesystem::create_directories(needed, ec);
     if (ec)
       return fail_unexpectedly(job, fmt::format("Nie można utworzyć folderu {}: {}",
-                                                needed.string(), disk_error_reason(ec.value())));
+                                                needed.string(), os_error_text(ec.value())));
   }
 
   const TransferOutcome transfer = _download_with_resume(job, url, archive);
