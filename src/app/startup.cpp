@@ -34,8 +34,8 @@ std::string locate_ca_bundle() {
 
 void probe_health() {
   net::ClientOptions options;
-  options.default_headers = {{"User-Agent", std::string(USER_AGENT)}};
-  net::HttpClient client(options);
+  options.default_headers.set("User-Agent", std::string(USER_AGENT));
+  net::HttpClient client(std::move(options));
   const auto response = client.send(net::Request::get(deployment().api_url + "/health")
                                         .with_timeouts(HEALTH_PROBE_TIMEOUT, HEALTH_PROBE_TIMEOUT));
   if (!response.answered()) {
