@@ -21,7 +21,8 @@ class GamesAPI;
 class GameManager;
 
 // What the main window is built from: the program-wide instances it works with, and the
-// factories and intervals that tests replace. production_environment(instances) gives the real ones.
+// factories and intervals that tests replace. production_environment(instances) gives the real
+// ones.
 struct LauncherEnvironment {
   Paths paths;
   std::filesystem::path program_folder;  // the folder of the launcher's own files (its icon)

@@ -85,11 +85,12 @@ void ZorvexLauncher::compose_game_views() {
       .check_game_updates = {},
       .manual_check_updates = [this] { manual_check_updates(); },
   });
-  game_actions_.emplace(*this, *games_,
-                        GameActions::Options{.refresh_store = [this] { refresh_store(); },
-                                             .refresh_current_view = [this] { refresh_current_view(); },
-                                             .open_download_dialog = env_.open_download_dialog,
-                                             .games_folder = env_.paths.games_dir});
+  game_actions_.emplace(
+      *this, *games_,
+      GameActions::Options{.refresh_store = [this] { refresh_store(); },
+                           .refresh_current_view = [this] { refresh_current_view(); },
+                           .open_download_dialog = env_.open_download_dialog,
+                           .games_folder = env_.paths.games_dir});
   register_default_views(navigator_, *game_actions_, *games_);
 }
 

@@ -65,7 +65,9 @@ class ZorvexLauncher : public QMainWindow, public ui::ViewHost {
   // The store and library views, and the game actions.
   void refresh_store() { refresh_view("store"); }
   void refresh_library() { refresh_view("library"); }
-  void open_store_game_details(const GamePtr& game) { game_actions_->open_store_game_details(game); }
+  void open_store_game_details(const GamePtr& game) {
+    game_actions_->open_store_game_details(game);
+  }
   void show_store_game_details_by_id(const std::string& game_id) {
     game_actions_->show_store_game_details_by_id(game_id);
   }
