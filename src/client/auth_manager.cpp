@@ -1,6 +1,7 @@
 #include "client/auth_manager.h"
 
 #include "core/console.h"
+#include "core/stack_trace.h"
 #include "core/deployment.h"
 #include "core/json_text.h"
 #include "core/paths.h"
@@ -80,11 +81,6 @@ std::string server_message(const ordered_json& body, std::initializer_list<const
 
 std::string token_in(const ordered_json& body) {
   return first_text(body, {"token", "accessToken", "access_token"});
-}
-
-// C++ has no portable stack trace; the operation's name tells where a failure surfaced.
-void print_where(std::string_view operation) {
-  console::print("   ↳ AuthManager::{}", operation);
 }
 
 ordered_json stored_form(const TokenRecord& record, const std::string& protected_token) {
@@ -214,7 +210,7 @@ bool AuthManager::save_token(std::string_view username, std::string_view token,
         console::line("❌ Błąd zapisu tokenu do bazy");
       } else {
         console::print("❌ Błąd zapisu tokenu: {}", failed->error);
-        print_where("save_token");
+        console::print_stack_trace();
       }
       return false;
     }
@@ -225,7 +221,7 @@ bool AuthManager::save_token(std::string_view username, std::string_view token,
     return true;
   } catch (const std::exception& e) {
     console::print("❌ Błąd zapisu tokenu: {}", e.what());
-    print_where("save_token");
+    console::print_stack_trace();
     return false;
   }
 }
@@ -301,7 +297,7 @@ std::optional<TokenRecord> AuthManager::load_token() {
     return record;
   } catch (const std::exception& e) {
     console::print("❌ Błąd ładowania tokenu: {}", e.what());
-    print_where("load_token");
+    console::print_stack_trace();
     clear_flags();
     return std::nullopt;
   }
@@ -325,7 +321,7 @@ AuthResult AuthManager::login(std::string_view username_typed, std::string_view 
   if (!response.answered()) {
     if (auto text = connection_failure_text(response)) return failure(std::move(*text));
     console::print("❌ Błąd logowania: {}", response.error);
-    print_where("login");
+    console::print_stack_trace();
     return failure("Błąd: " + response.error);
   }
   console::print("📥 Status: {}", response.status);

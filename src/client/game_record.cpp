@@ -3,6 +3,8 @@
 #include "core/digest.h"
 #include "core/text.h"
 
+#include <fmt/format.h>
+
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -139,7 +141,7 @@ std::string GameRecord::raw_text(std::string_view field, std::string_view fallba
     // Whole floating values read like Python's str(): 7.0 -> "7.0".
     const double d = it->get<double>();
     if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 1e16)
-      return std::to_string(static_cast<long long>(d)) + ".0";
+      return fmt::format("{}.0", static_cast<long long>(d));
   }
   return it->dump();
 }
@@ -152,7 +154,7 @@ double GameRecord::number(std::string_view field, double fallback) const {
 
 std::string generated_color(std::string_view name) {
   if (name.empty()) return "#7c4dff";
-  return "#" + md5_hex(name).substr(0, 6);
+  return fmt::format("#{}", md5_hex(name).substr(0, 6));
 }
 
 void Catalogue::put(GamePtr game) {

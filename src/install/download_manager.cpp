@@ -2,6 +2,7 @@
 
 #include "client/shared_state.h"
 #include "core/console.h"
+#include "core/stack_trace.h"
 #include "core/deployment.h"
 #include "core/dispatcher.h"
 #include "core/text.h"
@@ -245,6 +246,7 @@ void DownloadManager::work(DownloadJob& job) {
 
 void DownloadManager::fail_unexpectedly(DownloadJob& job, const std::string& error) {
   console::print("❌ Błąd pobierania {}: {}", game_name(*job.game), error);
+  console::print_stack_trace();
   complete(job, false, error);
 }
 
