@@ -171,5 +171,31 @@ TEST(ScrollColumn, ScrollsTallContentAndClearsIt) {
   EXPECT_TRUE(std::all_of(rows.begin(), rows.end(), [](const auto& row) { return row.isNull(); }));
 }
 
+// A screen reader asks for children by the index it learnt before the vertical bar hid; every
+// index it may hold answers a child or nothing, never a read past the end of a list.
+TEST(ScrollColumn, ItsAccessibleChildrenStayInBoundsWhenTheBarHides) {
+  ScrollColumn column(nullptr);
+  column.resize(200, 300);
+  for (int i = 0; i < 20; ++i)
+    column.column()->addWidget(new ThemedLabel(column.content(), "karta", {.height = 40}));
+  column.show();
+  QApplication::processEvents();
+  QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&column);
+  ASSERT_NE(accessible, nullptr);
+  ASSERT_TRUE(column.verticalScrollBar()->isVisible());
+  const int with_bar = accessible->childCount();
+
+  column.clear();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  column.column()->addWidget(new ThemedLabel(column.content(), "karta", {.height = 40}));
+  QApplication::processEvents();
+  ASSERT_FALSE(column.verticalScrollBar()->isVisible());
+  for (int index = -1; index <= with_bar; ++index) {
+    QAccessibleInterface* child = accessible->child(index);
+    EXPECT_EQ(child != nullptr, index >= 0 && index < accessible->childCount()) << index;
+    if (child != nullptr) EXPECT_EQ(accessible->indexOfChild(child), index);
+  }
+}
+
 }  // namespace
 }  // namespace zorvex::ui
