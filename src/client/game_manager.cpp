@@ -5,6 +5,7 @@
 #include "core/json_text.h"
 #include "core/text.h"
 #include "core/time_text.h"
+#include "net/failure_text.h"
 #include "net/url.h"
 #include "platform/process_launcher.h"
 #include "storage/statement.h"
@@ -209,14 +210,18 @@ std::pair<bool, nlohmann::ordered_json> GameManager::add_to_library_server(std::
     case net::FailureKind::ReadTimeout:
       return {false, "Timeout - spróbuj ponownie"};
     default:
-      return {false, "Błąd połączenia: " + response.error};
+      console::print("⚠️ Błąd dodawania do biblioteki: {}", response.error);
+      return {false, "Błąd połączenia: " + net::failure_text(response)};
   }
   if (response.status != 200) return {false, _extract_error(response)};
 
   // The game is in the library now, whatever the body says.
   invalidate_cache();
   JsonParse parsed = parse_json(response.body);
-  if (!parsed.ok) return {false, "Błąd połączenia: " + parsed.error};
+  if (!parsed.ok) {
+    console::print("⚠️ Nieczytelna odpowiedź serwera biblioteki: {}", parsed.error);
+    return {false, "Błąd połączenia: nieprawidłowa odpowiedź serwera"};
+  }
   return {true, std::move(parsed.value)};
 }
 

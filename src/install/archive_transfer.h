@@ -23,6 +23,7 @@ enum class TransferEnd {
 struct TransferOutcome {
   TransferEnd end = TransferEnd::Complete;
   std::string error;  // the user's words when Failed or WriteFailed
+  std::string detail;  // for the console: the network library's own description, if any
 };
 
 struct TransferSettings {

@@ -168,6 +168,18 @@ TEST_F(GameManagerTest, FailedRefreshKeepsTheLastListOrGivesNone) {
   EXPECT_TRUE(console.contains("Błąd połączenia z serwerem biblioteki")) << console.joined();
 }
 
+// The user reads Polish; libcurl's English description goes to the console.
+TEST_F(GameManagerTest, AddWithoutAServerTellsWhyInPolish) {
+  ConsoleCapture console;
+  GameManager::Options refused = options();
+  refused.api_url = "https://127.0.0.1:1";
+  GameManager manager(db_, refused);
+  const auto [added, result] = manager.add_to_library_server("g2");
+  EXPECT_FALSE(added);
+  EXPECT_EQ(result, "Błąd połączenia: Brak połączenia z internetem. Sprawdź połączenie.");
+  EXPECT_TRUE(console.contains("⚠️ Błąd dodawania do biblioteki: ")) << console.joined();
+}
+
 TEST_F(GameManagerTest, AddCountsOnlyStatus200) {
   const struct {
     Answer answer;
@@ -195,7 +207,7 @@ TEST_F(GameManagerTest, AddCountsOnlyStatus200) {
   manager.get_server_library();
   const auto [added, result] = manager.add_to_library_server("g2");
   EXPECT_FALSE(added);
-  EXPECT_THAT(result.get<std::string>(), ::testing::StartsWith("Błąd połączenia: "));
+  EXPECT_EQ(result, "Błąd połączenia: nieprawidłowa odpowiedź serwera");
   const int before = requests();
   manager.get_server_library();
   EXPECT_EQ(requests(), before + 1);
