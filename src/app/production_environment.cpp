@@ -3,6 +3,8 @@
 #include "client/auth_manager.h"
 #include "client/game_manager.h"
 #include "client/games_api.h"
+#include "client/library_disk_copy.h"
+#include "core/paths.h"
 #include "install/download_dialog.h"
 #include "ui/account/auth_window.h"
 
@@ -30,6 +32,7 @@ LauncherEnvironment production_environment() {
           [](Database& db) {
             GameManager::Options options;
             options.headers = [] { return AuthManager::instance().get_headers(); };
+            options.library_copy = default_paths().home / LIBRARY_COPY_FILE_NAME;
             return std::make_shared<GameManager>(db, std::move(options));
           },
       .open_download_dialog =
