@@ -206,6 +206,11 @@ TEST_F(LauncherTest, TheStatusBarShowsReadyUntilTheFreshProbeAnswers) {
   ASSERT_TRUE(dispatcher->run_until([&] { return status->text() != StatusBar::READY_TEXT; }));
   EXPECT_EQ(status->text(), "🟢 Serwer online | Discord: ✅");
   EXPECT_EQ(status->label_style().text_color, std::string(ui::COLORS["success"]));
+  EXPECT_EQ(launcher->main_layout()->status_bar()->dot()->frame_style().fill,
+            std::string(ui::COLORS["success"]));
+  launcher->main_layout()->status_bar()->set_status("🟡 Tryb offline", "warning");
+  EXPECT_EQ(launcher->main_layout()->status_bar()->dot()->frame_style().fill,
+            std::string(ui::COLORS["warning"]));
 }
 
 TEST_F(NavigationTest, CtrlHOpensTheShortcutsHelpWithItsRows) {

@@ -151,6 +151,19 @@ TEST(BuildingBlocks, MaskedEntryShowsDotsAndKeepsTheTypedText) {
   EXPECT_EQ(plain.displayText(), "gracz");
 }
 
+// A button that waits for an answer is drawn as unavailable, not in its working colour.
+TEST(BuildingBlocks, ADisabledButtonLooksDisabled) {
+  ThemedButton button(nullptr, "Logowanie...", {.width = 200, .height = 50});
+  button.show();
+  const auto fill_at_edge = [&button] {
+    QApplication::processEvents();
+    return button.grab().toImage().pixelColor(6, 25);
+  };
+  EXPECT_EQ(fill_at_edge(), theme_color("accent"));
+  button.setEnabled(false);
+  EXPECT_EQ(fill_at_edge(), theme_color("border"));
+}
+
 TEST(ScrollColumn, ScrollsTallContentAndClearsIt) {
   ScrollColumn column(nullptr);
   column.resize(200, 300);
