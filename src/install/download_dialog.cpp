@@ -91,7 +91,8 @@ DownloadDialog::DownloadDialog(QWidget* parent, GamePtr game, OnComplete on_comp
 }
 
 void DownloadDialog::start() {
-  if (closed_) return;
+  // "Anuluj" pressed before the delayed start: the download never begins.
+  if (closed_ || cancelled_) return;
   // The manager calls these on its worker; the dialog changes only on the UI thread, and not
   // at all once it has gone.
   const auto guard = guard_.guard();

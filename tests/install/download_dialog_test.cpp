@@ -206,6 +206,29 @@ TEST_F(DownloadDialogTest, CancelStopsTheDownloadAndRemovesItsFiles) {
   EXPECT_TRUE(completions_.empty());
 }
 
+// "Anuluj" within the first moment, before the delayed start: nothing is queued, so nothing
+// can install behind the user's back.
+TEST_F(DownloadDialogTest, AnulujBeforeTheStartQueuesNothing) {
+  serve(false);
+  QPointer<DownloadDialog> dialog = open();
+  QTest::mouseClick(dialog->button(), Qt::LeftButton);
+  EXPECT_EQ(dialog->status()->text(), "Anulowanie...");
+  dispatcher_->advance(DownloadDialog::START_DELAY_MS);
+  const QueueStatus queue = manager_->get_queue_status();
+  EXPECT_EQ(queue.queued + queue.active, 0u);
+
+  dispatcher_->advance(DownloadDialog::CLOSE_AFTER_CANCEL_MS);
+  ASSERT_TRUE(run_until([&] {
+    run_deferred_deletes();
+    return dialog.isNull();
+  }));
+  QTest::qWait(50);  // the queue processor passes several times
+  EXPECT_FALSE(manager_->get_download_status("g1"));
+  EXPECT_FALSE(std::filesystem::exists(paths_.games_dir / "g1" / "game.exe"));
+  EXPECT_FALSE(std::filesystem::exists(archive_file()));
+  EXPECT_TRUE(completions_.empty());
+}
+
 TEST_F(DownloadDialogTest, ClosingTheWindowLeavesTheDownloadRunning) {
   serve(true);
   QPointer<DownloadDialog> dialog = open_while_transferring();
