@@ -37,10 +37,11 @@ LauncherEnvironment production_environment() {
           },
       .open_download_dialog =
           [](QWidget* parent, const GamePtr& game, GameActions::DownloadFinished on_complete,
-             std::function<void()> on_cancelled) {
+             std::function<void()> on_ended_unseen) {
             auto* dialog = new ui::DownloadDialog(parent, game, std::move(on_complete));
+            dialog->set_on_ended_unseen(on_ended_unseen);
             QObject::connect(dialog, &ui::DownloadDialog::cancelled, dialog,
-                             [on_cancelled = std::move(on_cancelled)] { on_cancelled(); });
+                             [on_ended_unseen = std::move(on_ended_unseen)] { on_ended_unseen(); });
           },
       // Not quit(): that would ask every window to close, and the main window never agrees.
       .end_application = [] { QCoreApplication::exit(0); },

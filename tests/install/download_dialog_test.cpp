@@ -66,6 +66,7 @@ class DownloadDialogTest : public ::testing::Test {
           completions_.emplace_back(success, message);
         },
         *manager_);
+    dialog->set_on_ended_unseen([this] { ++ended_unseen_; });
     opened_.push_back(dialog);
     return dialog;
   }
@@ -108,6 +109,7 @@ class DownloadDialogTest : public ::testing::Test {
   std::vector<QPointer<DownloadDialog>> opened_;
   std::vector<QString> dialogs_;
   std::vector<std::pair<bool, std::string>> completions_;
+  int ended_unseen_ = 0;
 };
 
 TEST_F(DownloadDialogTest, StartsAfterAMomentAndEndsWithTheInstalledGame) {
@@ -204,6 +206,7 @@ TEST_F(DownloadDialogTest, CancelStopsTheDownloadAndRemovesItsFiles) {
   manager_.reset();  // the worker ends without a completion
   dispatcher_->run_due();
   EXPECT_TRUE(completions_.empty());
+  EXPECT_EQ(ended_unseen_, 0);
 }
 
 // "Anuluj" within the first moment, before the delayed start: nothing is queued, so nothing
@@ -245,7 +248,8 @@ TEST_F(DownloadDialogTest, ClosingTheWindowLeavesTheDownloadRunning) {
            !manager_->get_download_status("g1");
   }));
   dispatcher_->run_due();
-  EXPECT_TRUE(completions_.empty()) << "nobody is told once the window has gone";
+  EXPECT_TRUE(completions_.empty()) << "no completion once the window has gone";
+  EXPECT_EQ(ended_unseen_, 1) << "the owner hears that the game's state has changed";
 }
 
 }  // namespace
