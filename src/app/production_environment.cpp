@@ -1,6 +1,7 @@
 #include "app/launcher_environment.h"
 #include "app/program_instances.h"
 #include "client/game_manager.h"
+#include "client/library_disk_copy.h"
 #include "client/shared_state.h"
 #include "install/download_dialog.h"
 #include "ui/account/auth_window.h"
@@ -27,20 +28,22 @@ LauncherEnvironment production_environment(ProgramInstances& instances) {
                                   [&games_api] { return games_api.check_server_online(); });
       },
       .make_game_manager =
-          [&auth, api_url = program.api_url](Database& db) {
+          [&auth, api_url = program.api_url, home = program.paths.home](Database& db) {
             GameManager::Options options;
             options.api_url = api_url;
             options.headers = [&auth] { return auth.get_headers(); };
             options.username = current_username;
+            options.library_copy = home / LIBRARY_COPY_FILE_NAME;
             return std::make_shared<GameManager>(db, std::move(options));
           },
       .open_download_dialog =
           [&downloads](QWidget* parent, const GamePtr& game,
                        GameActions::DownloadFinished on_complete,
-                       std::function<void()> on_cancelled) {
+                       std::function<void()> on_ended_unseen) {
             auto* dialog = new ui::DownloadDialog(parent, game, std::move(on_complete), downloads);
+            dialog->set_on_ended_unseen(on_ended_unseen);
             QObject::connect(dialog, &ui::DownloadDialog::cancelled, dialog,
-                             [on_cancelled = std::move(on_cancelled)] { on_cancelled(); });
+                             [on_ended_unseen = std::move(on_ended_unseen)] { on_ended_unseen(); });
           },
       // Not quit(): that would ask every window to close, and the main window never agrees.
       .end_application = [] { QCoreApplication::exit(0); },
