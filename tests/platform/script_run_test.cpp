@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include <signal.h>
 #include <sys/types.h>
@@ -107,8 +108,13 @@ TEST_F(ScriptRunTest, TerminateEndsTheWholeProcessGroup) {
   EXPECT_TRUE(outcome.terminated);
   EXPECT_FALSE(outcome.exited);
   EXPECT_EQ(outcome.signal, SIGTERM);
-  // Killed with the group: gone, or a zombie left for whoever adopted it to reap.
-  EXPECT_TRUE(has_ended(std::stoi(read("helper.pid"))));
+  // Killed with the group: gone, or a zombie left for whoever adopted it to reap. Its files
+  // close before it is a zombie, so the run may end a moment before that.
+  const pid_t helper = std::stoi(read("helper.pid"));
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (!has_ended(helper) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(1ms);
+  EXPECT_TRUE(has_ended(helper));
 }
 
 TEST_F(ScriptRunTest, ReportsWhatKeptItFromRunning) {

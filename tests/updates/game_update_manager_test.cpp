@@ -1,18 +1,13 @@
 #include "updates/game_update_manager.h"
 
-#include "storage/database.h"
 #include "support/console_capture.h"
-#include "support/fake_https_server.h"
 #include "support/job_watcher.h"
-#include "support/manual_clock.h"
 #include "support/manual_dispatcher.h"
-#include "support/temp_dir.h"
-#include "support/test_signer.h"
 #include "updates/running_updates.h"
+#include "updates/updater_location.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <fstream>
 #include <future>
 #include <sstream>
@@ -44,67 +39,31 @@ std::string read_text(const fs::path& file) {
 
 class GameUpdateManagerTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    net::set_ca_bundle(testing::FakeHttpsServer::ca_file());
-    ui::set_dispatcher(dispatcher_);
-    fs::create_directories(folder());
-    std::ofstream(folder() / "game.exe") << std::string(2048, 'x');
-    db_.save_installed_game("g1", folder().string(), "1.2");
-    server_.routes().Get("/updater/game-update.bat", [this](const auto&, auto& res) {
-      ++script_requests_;
-      res.set_content(served_script_, "application/octet-stream");
-    });
-    server_.routes().Get("/updater/game-update.bat.sig", [this](const auto&, auto& res) {
-      ++signature_requests_;
-      res.set_content(served_signature_, "text/plain");
-    });
-    server_.start();
-  }
+  void SetUp() override { ui::set_dispatcher(dispatcher_); }
   void TearDown() override {
     manager_.reset();
     ui::set_dispatcher(nullptr);
   }
 
-  void serve(const std::string& script) { serve(script, signer_.sign_base64(script)); }
-  void serve(const std::string& script, const std::string& signature) {
-    served_script_ = script;
-    served_signature_ = signature;
-  }
-
   // A copy of the script already in HOME, made `age` ago.
   void keep_copy(const std::string& script, std::chrono::hours age, bool signed_by_publisher) {
-    const fs::path copy = paths_.home / "game-update-g1.bat";
+    const fs::path copy = home() / "game-update-g1.bat";
     std::ofstream(copy, std::ios::binary) << script;
     fs::permissions(copy, fs::perms::owner_all);
-    std::ofstream(paths_.home / "game-update-g1.bat.sig")
-        << (signed_by_publisher ? signer_ : testing::TestSigner()).sign_base64(script);
+    std::ofstream(home() / "game-update-g1.bat.sig")
+        << (signed_by_publisher ? at_.signer : testing::TestSigner()).sign_base64(script);
     fs::last_write_time(copy, fs::file_time_type::clock::now() - age);
   }
 
-  GameUpdateManager::Options options() {
-    GameUpdateManager::Options options;
-    options.paths = paths_;
-    options.updater_url = server_.origin() + "/updater";
-    options.publisher_public_key = signer_.public_key_base64();
-    options.clock = &clock_;
-    options.size_tracker = &sizes_;
-    return options;
-  }
   GameUpdateManager& manager() {
-    if (!manager_) manager_ = std::make_unique<GameUpdateManager>(options());
+    if (!manager_) manager_ = std::make_unique<GameUpdateManager>(at_.options());
     return *manager_;
-  }
-
-  update_info::Record info() const {
-    const GameRecord game = GameRecord::normalised(
-        {{"id", "g1"}, {"name", "Gwiezdny Kurier"}, {"version", "1.3"}, {"size_mb", 1}});
-    return update_info::found(game, "1.2", 0, true, false);
   }
 
   // Runs one update to its end; `card` hears how the card is reset.
   std::pair<bool, std::string> update(JobWatcher& watcher, std::vector<bool>* card = nullptr) {
     const auto [started, text] = manager().update_game(
-        "g1", info(), watcher.progress(), watcher.completion(),
+        "g1", at_.info(), watcher.progress(), watcher.completion(),
         [card](bool updated) {
           if (card) card->push_back(updated);
         });
@@ -115,27 +74,16 @@ class GameUpdateManagerTest : public ::testing::Test {
     return result;
   }
 
-  fs::path folder() const { return paths_.games_dir / "g1"; }
-  std::string installed_version() { return db_.get_installed_game("g1")->version; }
+  const fs::path& home() const { return at_.paths.home; }
 
-  testing::TempDir home_;
-  Paths paths_ = Paths::under(home_.path());
-  Database db_{paths_.db_path};
-  GameSizeTracker sizes_{paths_.home / "game_sizes.json"};
-  testing::ManualClock clock_;
+  testing::UpdaterLocation at_;
   std::shared_ptr<testing::ManualDispatcher> dispatcher_ =
       std::make_shared<testing::ManualDispatcher>();
-  testing::TestSigner signer_;
-  testing::FakeHttpsServer server_;
-  std::string served_script_;
-  std::string served_signature_;
-  std::atomic<int> script_requests_{0};
-  std::atomic<int> signature_requests_{0};
   std::unique_ptr<GameUpdateManager> manager_;
 };
 
 TEST_F(GameUpdateManagerTest, RunsTheSignedScriptAndRecordsTheNewVersionAndSize) {
-  serve(SCRIPT);
+  at_.serve(SCRIPT);
   testing::ConsoleCapture console;
   JobWatcher watcher;
   std::vector<bool> card;
@@ -148,25 +96,25 @@ TEST_F(GameUpdateManagerTest, RunsTheSignedScriptAndRecordsTheNewVersionAndSize)
                                                      {90, "Instalacja 100%"},
                                                      {90, "Weryfikacja..."},
                                                      {100, "✅ Aktualizacja zakończona!"}}));
-  const fs::path work = paths_.downloads_dir / "g1_update";
+  const fs::path work = at_.paths.downloads_dir / "g1_update";
   EXPECT_EQ(read_text(work / "argumenty.txt"),
-            "g1\n" + folder().string() + "\n" + work.string() + "\n1.3\n");
+            "g1\n" + at_.folder().string() + "\n" + work.string() + "\n1.3\n");
   EXPECT_TRUE(console.contains("  Postęp:50%")) << "printed, though it moves nothing";
 
-  EXPECT_EQ(installed_version(), "1.3");
-  const auto recorded = sizes_.get_game_size("g1");
+  EXPECT_EQ(at_.installed_version(), "1.3");
+  const auto recorded = at_.sizes.get_game_size("g1");
   ASSERT_TRUE(recorded);
   EXPECT_EQ(recorded->size_bytes, 2048u + 4096u);
   EXPECT_DOUBLE_EQ(recorded->size_mb, 6144.0 / 1048576.0);
   EXPECT_EQ(recorded->version, "1.3");
   EXPECT_EQ(card, (std::vector<bool>{true}));
 
-  const fs::path copy = paths_.home / "game-update-g1.bat";
+  const fs::path copy = home() / "game-update-g1.bat";
   EXPECT_EQ(read_text(copy), SCRIPT);
   EXPECT_EQ(fs::status(copy).permissions() & fs::perms::all,
             fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                 fs::perms::others_read | fs::perms::others_exec);
-  EXPECT_TRUE(fs::exists(paths_.home / "game-update-g1.bat.sig"));
+  EXPECT_TRUE(fs::exists(home() / "game-update-g1.bat.sig"));
   EXPECT_TRUE(console.contains(fmt::format("✅ game-update.bat zapisany ({} B)", SCRIPT.size())));
   EXPECT_FALSE(manager().is_updating("g1"));
   EXPECT_FALSE(RunningUpdates::instance().any());
@@ -187,15 +135,15 @@ TEST_F(GameUpdateManagerTest, AFreshSignedCopyIsReusedAndAnyOtherIsFetchedAgain)
       {"older than a day", cached, 25h, true, 1},
       {"signed by someone else", cached, 1h, false, 1},
   };
-  serve(SCRIPT);
+  at_.serve(SCRIPT);
   for (const Case& c : cases) {
     keep_copy(c.copy, c.age, c.signed_by_publisher);
-    fs::remove(folder() / "kopia.txt");
-    script_requests_ = 0;
+    fs::remove(at_.folder() / "kopia.txt");
+    at_.script_requests = 0;
     JobWatcher watcher;
     EXPECT_TRUE(update(watcher).first) << c.what;
-    EXPECT_EQ(script_requests_, c.downloads) << c.what;
-    EXPECT_EQ(fs::exists(folder() / "kopia.txt"), c.downloads == 0) << c.what;
+    EXPECT_EQ(at_.script_requests, c.downloads) << c.what;
+    EXPECT_EQ(fs::exists(at_.folder() / "kopia.txt"), c.downloads == 0) << c.what;
   }
 }
 
@@ -210,35 +158,35 @@ TEST_F(GameUpdateManagerTest, NoVerifiedScriptNoUpdate) {
   const std::string runs = SCRIPT + marker;
   const Case cases[] = {
       // Refused answers go straight on to the next attempt; there are three.
-      {"a 60-byte body", std::string(60, '#'), signer_.sign_base64(std::string(60, '#')), 3},
-      {"a bad signature", runs, signer_.sign_base64(SCRIPT), 1},
+      {"a 60-byte body", std::string(60, '#'), at_.signer.sign_base64(std::string(60, '#')), 3},
+      {"a bad signature", runs, at_.signer.sign_base64(SCRIPT), 1},
       {"no signature", runs, "", 1},
   };
   for (const Case& c : cases) {
-    serve(c.script, c.signature);
-    script_requests_ = 0;
+    at_.serve(c.script, c.signature);
+    at_.script_requests = 0;
     JobWatcher watcher;
     std::vector<bool> card;
     EXPECT_EQ(update(watcher, &card),
               (std::pair<bool, std::string>{false, "Błąd pobierania aktualizatora"}))
         << c.what;
-    EXPECT_EQ(script_requests_, c.downloads) << c.what;
-    EXPECT_FALSE(fs::exists(folder() / "uruchomiony")) << c.what;
-    EXPECT_FALSE(fs::exists(paths_.home / "game-update-g1.bat")) << c.what;
-    EXPECT_FALSE(fs::exists(paths_.home / "game-update-g1.bat.sig")) << c.what;
+    EXPECT_EQ(at_.script_requests, c.downloads) << c.what;
+    EXPECT_FALSE(fs::exists(at_.folder() / "uruchomiony")) << c.what;
+    EXPECT_FALSE(fs::exists(home() / "game-update-g1.bat")) << c.what;
+    EXPECT_FALSE(fs::exists(home() / "game-update-g1.bat.sig")) << c.what;
     EXPECT_EQ(card, (std::vector<bool>{false})) << c.what;
   }
-  EXPECT_EQ(installed_version(), "1.2");
-  EXPECT_TRUE(clock_.sleeps().empty());
+  EXPECT_EQ(at_.installed_version(), "1.2");
+  EXPECT_TRUE(at_.clock.sleeps().empty());
 }
 
 TEST_F(GameUpdateManagerTest, AnUnreachableServerIsTriedThreeTimesTwoSecondsApart) {
-  serve(SCRIPT);
-  server_.stop();
+  at_.serve(SCRIPT);
+  at_.server.stop();
   testing::ConsoleCapture console;
   JobWatcher watcher;
   EXPECT_EQ(update(watcher).second, "Błąd pobierania aktualizatora");
-  EXPECT_EQ(clock_.sleeps(), (std::vector<std::chrono::milliseconds>{2000ms, 2000ms}));
+  EXPECT_EQ(at_.clock.sleeps(), (std::vector<std::chrono::milliseconds>{2000ms, 2000ms}));
   EXPECT_TRUE(console.contains("⚠️ Próba 3: "));
 }
 
@@ -252,24 +200,24 @@ TEST_F(GameUpdateManagerTest, AFailingScriptLeavesTheInstalledGameAsItWas) {
       {"echo 'Brak miejsca na dysku' >&2\nexit 1\n", "Błąd aktualizacji: Brak miejsca na dysku"},
   };
   for (const Case& c : cases) {
-    serve(SCRIPT + c.tail);
-    fs::remove(paths_.home / "game-update-g1.bat");  // the copy of the case before is fresh
+    at_.serve(SCRIPT + c.tail);
+    fs::remove(home() / "game-update-g1.bat");  // the copy of the case before is fresh
     JobWatcher watcher;
     std::vector<bool> card;
     EXPECT_EQ(update(watcher, &card), (std::pair<bool, std::string>{false, c.message}));
-    EXPECT_EQ(installed_version(), "1.2");
-    EXPECT_FALSE(sizes_.get_game_size("g1"));
+    EXPECT_EQ(at_.installed_version(), "1.2");
+    EXPECT_FALSE(at_.sizes.get_game_size("g1"));
     EXPECT_EQ(card, (std::vector<bool>{false})) << "the card offers the update again";
   }
 }
 
 TEST_F(GameUpdateManagerTest, OneUpdateOfAGameAtATimeInTheWholeProcess) {
-  serve(SCRIPT + "sleep 30\n");
+  at_.serve(SCRIPT + "sleep 30\n");
   JobWatcher watcher;
   std::promise<void> running;
   bool announced = false;
   ASSERT_TRUE(manager()
-                  .update_game("g1", info(), watcher.progress([&](const Report& r) {
+                  .update_game("g1", at_.info(), watcher.progress([&](const Report& r) {
                     if (r.progress == 42 && !announced) {
                       announced = true;
                       running.set_value();
@@ -279,23 +227,23 @@ TEST_F(GameUpdateManagerTest, OneUpdateOfAGameAtATimeInTheWholeProcess) {
                   .first);
   running.get_future().wait();
 
-  GameUpdateManager other(options());
+  GameUpdateManager other(at_.options());
   const std::pair<bool, std::string> refused{false, "Aktualizacja już trwa"};
-  EXPECT_EQ(manager().update_game("g1", info()), refused);
-  EXPECT_EQ(other.update_game("g1", info()), refused);
+  EXPECT_EQ(manager().update_game("g1", at_.info()), refused);
+  EXPECT_EQ(other.update_game("g1", at_.info()), refused);
   EXPECT_EQ(RunningUpdates::instance().games(), (std::vector<std::string>{"g1"}));
 
   // The user asked to stop: the script's group ends and nothing is recorded.
   manager().cancel_update("g1");
   EXPECT_EQ(watcher.wait(), (std::pair<bool, std::string>{false, "Aktualizacja anulowana"}));
-  EXPECT_EQ(installed_version(), "1.2");
+  EXPECT_EQ(at_.installed_version(), "1.2");
   EXPECT_FALSE(RunningUpdates::instance().any());
 
-  GameUpdateManager::Options busy = options();
+  GameUpdateManager::Options busy = at_.options();
   busy.busy_reason = [](const std::string&) { return std::string("Gra jest właśnie pobierana"); };
-  EXPECT_EQ(GameUpdateManager(busy).update_game("g1", info()),
+  EXPECT_EQ(GameUpdateManager(busy).update_game("g1", at_.info()),
             (std::pair<bool, std::string>{false, "Gra jest właśnie pobierana"}));
-  EXPECT_EQ(other.update_game("../g1", info()),
+  EXPECT_EQ(other.update_game("../g1", at_.info()),
             (std::pair<bool, std::string>{false, "Nieprawidłowy identyfikator gry"}));
 }
 
