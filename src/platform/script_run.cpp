@@ -1,11 +1,11 @@
 #include "platform/script_run.h"
 
+#include "core/os_error.h"
 #include "platform/spawn.h"
 
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <system_error>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -20,7 +20,8 @@ namespace {
 
 constexpr std::size_t READ_BLOCK = 4096;
 
-std::string system_text(int error_number) { return std::generic_category().message(error_number); }
+// In the user's words: the dialog shows it after "Błąd aktualizacji: ".
+std::string system_text(int error_number) { return os_error_text(error_number); }
 
 void close_fd(int& fd) {
   if (fd >= 0) ::close(fd);

@@ -19,7 +19,7 @@ struct ScriptOutcome {
   int signal = 0;            // the signal that ended it, 0 when it exited
   bool terminated = false;   // terminate() was asked while it ran (or before it started)
   std::string error_output;  // everything it wrote to its error stream
-  std::string error;         // the system's description when it could not be started or read
+  std::string error;         // why it could not be started or read, in the user's words
 };
 
 // One run of a script (or any program) and its wait. The program starts from an argument vector,

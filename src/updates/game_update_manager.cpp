@@ -5,6 +5,8 @@
 #include "core/deployment.h"
 #include "core/dispatcher.h"
 #include "core/folder_size.h"
+#include "core/os_error.h"
+#include "core/stack_trace.h"
 #include "core/text.h"
 #include "core/version.h"
 #include "install/download_manager.h"
@@ -148,6 +150,7 @@ void GameUpdateManager::run(const UpdatePtr& update) {
   } catch (const std::exception& e) {
     console::print("❌ Błąd aktualizacji {}: {}",
                    update_info::game_name(update->info, "Unknown"), e.what());
+    console::print_stack_trace();
     finish(*update, false, e.what());
   }
 }
@@ -167,7 +170,9 @@ void GameUpdateManager::work(Update& update) {
 
   const std::filesystem::path folder = options_.paths.games_dir / id;
   const std::filesystem::path work_folder = options_.paths.downloads_dir / (id + "_update");
-  std::filesystem::create_directories(work_folder);
+  if (std::error_code ec; !std::filesystem::create_directories(work_folder, ec) && ec)
+    return finish(update, false, fmt::format("Nie można utworzyć folderu {}: {}",
+                                             work_folder.string(), os_error_text(ec.value())));
 
   report(update, 30, "Aktualizowanie gry...");
   const platform::ScriptOutcome outcome = update.script.run(

@@ -4,6 +4,7 @@
 #include "core/dispatcher.h"
 #include "ui/games/game_card.h"
 #include "ui/kit/dialogs.h"
+#include "ui/kit/elided_label.h"
 #include "ui/kit/read_only_text.h"
 #include "ui/kit/style.h"
 #include "ui/kit/themed_button.h"
@@ -22,20 +23,19 @@
 namespace zorvex::ui {
 namespace {
 
+// Tight spacing: the window's fixed 500 px just hold the content at its sizes.
 constexpr int ICON_SIZE = 60;
-// The glyph's own height: the font's line height would leave the content no room in 500 px.
-constexpr int ICON_HEIGHT = 76;
 constexpr int TITLE_SIZE = 20;
 constexpr int MARGIN = 10;
-constexpr int SPACING = 2;
+constexpr int SPACING = 1;
 constexpr int PANEL_RADIUS = 12;
-constexpr int PANEL_PADDING = 8;
+constexpr int PANEL_PADDING = 6;
 constexpr int HEADING_GAP = 4;
 constexpr int BUTTON_GAP = 8;
-// One line: the window's fixed height leaves no room for a second one, so a longer text is cut
-// with "…" and shown whole as the line's tooltip.
+// One line: the window's fixed height leaves no room for a second one, so a longer text ends in
+// "…" and shows whole in the line's tooltip.
 constexpr int STATUS_WIDTH = 510;
-constexpr int BUTTON_HEIGHT = 36;
+constexpr int BUTTON_HEIGHT = 34;
 constexpr int START_WIDTH = 290;
 constexpr int SIDE_BUTTON_WIDTH = 105;
 
@@ -97,9 +97,7 @@ UpdateDialog::UpdateDialog(QWidget* master, std::string game_id, update_info::Re
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(MARGIN, MARGIN, MARGIN, MARGIN);
   column->setSpacing(SPACING);
-  column->addWidget(
-      new ThemedLabel(this, "🔄", {.font_size = ICON_SIZE, .height = ICON_HEIGHT}), 0,
-      Qt::AlignHCenter);
+  column->addWidget(new ThemedLabel(this, "🔄", {.font_size = ICON_SIZE}), 0, Qt::AlignHCenter);
   column->addWidget(new ThemedLabel(this, "Aktualizacja: " + name,
                                     {.font_size = TITLE_SIZE, .bold = true}),
                     0, Qt::AlignHCenter);
@@ -109,8 +107,7 @@ UpdateDialog::UpdateDialog(QWidget* master, std::string game_id, update_info::Re
   column->addWidget(bar_, 0, Qt::AlignHCenter);
   percentage_ = new ThemedLabel(this, "0%", {.font_size = 12});
   column->addWidget(percentage_, 0, Qt::AlignHCenter);
-  status_ = new ThemedLabel(this, "Gotowy do aktualizacji",
-                            {.font_size = 12, .text_color = color("text_secondary")});
+  status_ = new ElidedLabel(this, "Gotowy do aktualizacji", 12, false, COLORS["text_secondary"]);
   status_->setAlignment(Qt::AlignCenter);
   status_->setFixedWidth(STATUS_WIDTH);
   column->addWidget(status_, 0, Qt::AlignHCenter);
@@ -220,7 +217,7 @@ void UpdateDialog::show_progress(int progress, const QString& status) {
   if (closed_) return;
   bar_->setValue(std::clamp(progress, 0, 100));
   percentage_->setText(QString("%1%").arg(progress));
-  show_status(status);
+  status_->set_full_text(status);
 }
 
 void UpdateDialog::show_completion(bool success, const QString& message) {
@@ -281,16 +278,10 @@ void UpdateDialog::set_button_state(ButtonState state) {
 }
 
 void UpdateDialog::set_status(const QString& text, const char* color_key) {
-  LabelStyle style = status_->label_style();
-  style.text_color = color(color_key);
-  status_->set_label_style(style);
-  show_status(text);
-}
-
-void UpdateDialog::show_status(const QString& text) {
-  const QString shown = status_->fontMetrics().elidedText(text, Qt::ElideRight, STATUS_WIDTH);
-  status_->setText(shown);
-  status_->setToolTip(shown == text ? QString() : text);
+  QPalette colours = status_->palette();
+  colours.setColor(QPalette::WindowText, theme_color(color_key));
+  status_->setPalette(colours);
+  status_->set_full_text(text);
 }
 
 void UpdateDialog::reject() {

@@ -14,6 +14,7 @@ class QHBoxLayout;
 
 namespace zorvex::ui {
 
+class ElidedLabel;
 class GameCard;
 class ThemedButton;
 class ThemedLabel;
@@ -50,7 +51,7 @@ class UpdateDialog : public QDialog {
 
   ThemedProgressBar* bar() const { return bar_; }
   ThemedLabel* percentage() const { return percentage_; }
-  ThemedLabel* status() const { return status_; }
+  ElidedLabel* status() const { return status_; }
   ThemedLabel* size_line() const { return size_line_; }  // null when a size is not known
   ThemedButton* start_button() const { return start_button_; }
   ThemedButton* cancel_button() const { return cancel_button_; }
@@ -70,7 +71,6 @@ class UpdateDialog : public QDialog {
   void cancel();
   void set_button_state(ButtonState state);
   void set_status(const QString& text, const char* color_key);
-  void show_status(const QString& text);
   void close_dialog();
 
   std::string game_id_;
@@ -81,7 +81,7 @@ class UpdateDialog : public QDialog {
   QHBoxLayout* buttons_ = nullptr;
   ThemedProgressBar* bar_ = nullptr;
   ThemedLabel* percentage_ = nullptr;
-  ThemedLabel* status_ = nullptr;
+  ElidedLabel* status_ = nullptr;
   ThemedLabel* size_line_ = nullptr;
   ThemedButton* start_button_ = nullptr;
   ThemedButton* cancel_button_ = nullptr;

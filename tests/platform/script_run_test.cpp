@@ -128,12 +128,12 @@ TEST_F(ScriptRunTest, ReportsWhatKeptItFromRunning) {
   ScriptRun missing;
   const ScriptOutcome absent = run(missing, dir_ / "brak.bat");
   EXPECT_FALSE(absent.started);
-  EXPECT_EQ(absent.error, std::generic_category().message(ENOENT));
+  EXPECT_EQ(absent.error, "nie ma takiego pliku ani folderu");
 
   const fs::path plain = dir_ / "plain.bat";
   std::ofstream(plain) << "echo bez uprawnien\n";
   ScriptRun refused;
-  EXPECT_EQ(run(refused, plain).error, std::generic_category().message(EACCES));
+  EXPECT_EQ(run(refused, plain).error, "brak uprawnień");
 }
 
 }  // namespace

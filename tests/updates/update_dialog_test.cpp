@@ -1,8 +1,11 @@
 #include "updates/update_dialog.h"
 
 #include "support/manual_dispatcher.h"
+#include "support/text_fit_check.h"
 #include "ui/games/game_card.h"
 #include "ui/kit/dialogs.h"
+#include "ui/kit/elided_label.h"
+#include "ui/kit/style.h"
 #include "ui/kit/themed_button.h"
 #include "ui/kit/themed_label.h"
 #include "ui/kit/themed_progress_bar.h"
@@ -30,6 +33,10 @@ const std::string SCRIPT =
     "[ -f \"$3/czekaj\" ] && sleep 30\n"
     "echo \"$4\" > \"$2/wersja.txt\"\n"
     "echo \"Instalacja 100%\"\n";
+
+QColor status_colour(const UpdateDialog& dialog) {
+  return dialog.status()->palette().color(QPalette::WindowText);
+}
 
 class UpdateDialogTest : public ::testing::Test {
  protected:
@@ -120,7 +127,9 @@ TEST_F(UpdateDialogTest, ShowsTheUpdateBeforeItStarts) {
   EXPECT_EQ(dialog->start_button()->text(), "🔄 Rozpocznij aktualizację");
   EXPECT_EQ(dialog->cancel_button()->text(), "✕ Anuluj");
   EXPECT_EQ(dialog->later_button()->text(), "⏰ Później");
-
+  // Everything has room in the window's fixed size.
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+  EXPECT_EQ(testing::clipped_texts(*dialog), QStringList());
 }
 
 TEST_F(UpdateDialogTest, TheSizeLineShowsTheChangeWithItsSign) {
@@ -151,7 +160,7 @@ TEST_F(UpdateDialogTest, ASuccessfulUpdateResetsTheCardAndClosesByItself) {
   EXPECT_EQ(completions_, (std::vector<std::pair<bool, std::string>>{
                               {true, "Zaktualizowano Gwiezdny Kurier do wersji 1.3"}}));
   EXPECT_EQ(dialog->status()->text(), "✅ Zaktualizowano Gwiezdny Kurier do wersji 1.3");
-  EXPECT_EQ(dialog->status()->label_style().text_color, COLORS["success"]);
+  EXPECT_EQ(status_colour(*dialog), theme_color("success"));
   EXPECT_EQ(dialog->bar()->value(), 100);
   EXPECT_EQ(dialog->percentage()->text(), "100%");
   EXPECT_EQ(dialog->start_button(), nullptr);
@@ -175,16 +184,17 @@ TEST_F(UpdateDialogTest, AFailureOffersARetryAndTheCardItsUpdateAgain) {
   EXPECT_EQ(dialog->bar()->value(), 42);
   EXPECT_EQ(dialog->percentage()->text(), "42%");
   EXPECT_EQ(dialog->status()->text(), "Pobieranie 20%");
-  // The line has room for one row: a long one is cut and shown whole as its tooltip.
+  // The line has room for one row: a long one ends in "…" and shows whole as its tooltip.
   const QString long_line = "Kopiowanie " + QString("data/levels/").repeated(20) + "1.dat 45%";
   dialog->show_progress(57, long_line);
-  EXPECT_TRUE(dialog->status()->text().endsWith("…"));
+  EXPECT_TRUE(dialog->status()->elided());
   EXPECT_EQ(dialog->status()->toolTip(), long_line);
+  EXPECT_EQ(testing::clipped_texts(*dialog), QStringList());
 
   dialog->start_button()->click();
   ASSERT_TRUE(run_until([&] { return dialog->button_state() == UpdateDialog::ButtonState::retry; }));
   EXPECT_EQ(dialog->status()->text(), "❌ Błąd aktualizacji: Kod błędu: 3");
-  EXPECT_EQ(dialog->status()->label_style().text_color, COLORS["danger"]);
+  EXPECT_EQ(status_colour(*dialog), theme_color("danger"));
   EXPECT_EQ(dialog->start_button()->text(), "🔄 Spróbuj ponownie");
   EXPECT_EQ(dialog->cancel_button()->text(), "✕ Zamknij");
   EXPECT_TRUE(dialog->later_button()->isEnabled());
