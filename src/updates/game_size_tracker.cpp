@@ -3,7 +3,6 @@
 #include "core/console.h"
 #include "core/folder_size.h"
 #include "core/json_file.h"
-#include "core/paths.h"
 #include "core/time_text.h"
 
 #include <algorithm>
@@ -52,13 +51,6 @@ std::optional<GameSizeRecord> GameSizeRecord::from_json(const Json& value) {
                         number_of<double>(value, "size_mb"),
                         number_of<std::uintmax_t>(value, "size_bytes"),
                         text_of(value, "last_check")};
-}
-
-GameSizeTracker& GameSizeTracker::instance() {
-  // Lives until the process ends, so a late worker never meets a destroyed tracker.
-  static GameSizeTracker* const game_size_tracker =
-      new GameSizeTracker(default_paths().home / FILE_NAME);
-  return *game_size_tracker;
 }
 
 GameSizeTracker::GameSizeTracker(std::filesystem::path file, Clock& clock)

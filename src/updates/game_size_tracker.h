@@ -31,8 +31,9 @@ struct GameSizeRecord {
 
 // The sizes of installed games as measured after their installation or last update, kept in
 // game_sizes.json in HOME. An update is suspected when the catalogue's size differs noticeably
-// from the recorded one. One instance for the process (`game_size_tracker`); the download
-// manager, the update checker and the update executor share it.
+// from the recorded one. One instance for the process (`game_size_tracker`, made by the
+// program's composition root); the download manager, the update checker and the update executor
+// share it.
 class GameSizeTracker {
  public:
   static constexpr std::string_view FILE_NAME = "game_sizes.json";
@@ -40,9 +41,6 @@ class GameSizeTracker {
   static constexpr double CHANGE_PERCENT = 5;
   // ...or by more than this many MiB.
   static constexpr double CHANGE_MB = 50;
-
-  // The process-wide instance on HOME's file, made by the first call.
-  static GameSizeTracker& instance();
 
   // Loads the file when it exists; an unreadable file counts as empty until the next recording
   // replaces it.

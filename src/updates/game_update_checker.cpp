@@ -1,6 +1,5 @@
 #include "updates/game_update_checker.h"
 
-#include "client/games_api.h"
 #include "core/console.h"
 #include "core/folder_size.h"
 #include "install/game_id.h"
@@ -45,12 +44,6 @@ class CheckingMark {
 };
 
 }  // namespace
-
-GameUpdateChecker::Options GameUpdateChecker::default_options() {
-  return {default_paths(),
-          [](std::string_view id) { return GamesAPI::instance().get_game(id); },
-          &GameSizeTracker::instance()};
-}
 
 GameUpdateChecker::GameUpdateChecker(Options options)
     : options_(std::move(options)), db_(options_.paths.db_path) {}

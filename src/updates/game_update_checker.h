@@ -28,10 +28,7 @@ class GameUpdateChecker {
     GameSizeTracker* size_tracker = nullptr;
   };
 
-  // HOME, the catalogue client and the process's size registry.
-  static Options default_options();
-
-  explicit GameUpdateChecker(Options options = default_options());
+  explicit GameUpdateChecker(Options options);
 
   // The update info record for the installed version, the no-update record, or nothing for a
   // game the catalogue does not know (or a failure). Without `game_data` the catalogue's record

@@ -2,14 +2,12 @@
 
 #include "core/callbacks.h"
 #include "core/console.h"
-#include "core/deployment.h"
 #include "core/dispatcher.h"
 #include "core/folder_size.h"
 #include "core/os_error.h"
 #include "core/stack_trace.h"
 #include "core/text.h"
 #include "core/version.h"
-#include "install/download_manager.h"
 #include "install/game_id.h"
 #include "platform/script_run.h"
 #include "storage/database.h"
@@ -59,25 +57,6 @@ struct GameUpdateManager::Update {
     script.terminate();
   }
 };
-
-GameUpdateManager::Options GameUpdateManager::default_options() {
-  Options options;
-  options.paths = default_paths();
-  options.updater_url = deployment().updater_url;
-  options.publisher_public_key = deployment().publisher_public_key;
-  options.size_tracker = &GameSizeTracker::instance();
-  options.busy_reason = [](const std::string& game_id) {
-    return DownloadManager::instance().has_job(game_id) ? std::string("Gra jest właśnie pobierana")
-                                                        : std::string();
-  };
-  return options;
-}
-
-GameUpdateManager& GameUpdateManager::instance() {
-  // Lives until the process ends, like the other single instances.
-  static GameUpdateManager* const game_update_manager = new GameUpdateManager();
-  return *game_update_manager;
-}
 
 GameUpdateManager::GameUpdateManager(Options options)
     : options_(std::move(options)), client_(client_options()) {}

@@ -44,13 +44,7 @@ class GameUpdateManager {
     std::function<std::string(const std::string& game_id)> busy_reason;
   };
 
-  // HOME, the deployment's updater location and key, the process's size registry, and the
-  // download manager's jobs as a reason to wait.
-  static Options default_options();
-  // `game_update_manager`, made by the first call.
-  static GameUpdateManager& instance();
-
-  explicit GameUpdateManager(Options options = default_options());
+  explicit GameUpdateManager(Options options);
   // Ends this manager's running updates and waits for their workers.
   ~GameUpdateManager();
   GameUpdateManager(const GameUpdateManager&) = delete;

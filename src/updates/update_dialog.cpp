@@ -74,13 +74,13 @@ QString size_change_text(double current_mb, double new_mb) {
 
 UpdateDialog::UpdateDialog(QWidget* master, std::string game_id, update_info::Record update_info,
                            OnComplete on_complete, GameCard* game_card,
-                           GameUpdateManager::Options options)
+                           GameUpdateManager& manager)
     : QDialog(master),
       game_id_(std::move(game_id)),
       info_(std::move(update_info)),
       on_complete_(std::move(on_complete)),
       card_(game_card),
-      manager_(std::move(options)) {
+      manager_(manager) {
   const QString name = qt_text(update_info::game_name(info_, game_id_));
   setWindowTitle("Aktualizacja: " + name);
   setFixedSize(WIDTH, HEIGHT);
@@ -115,8 +115,6 @@ UpdateDialog::UpdateDialog(QWidget* master, std::string game_id, update_info::Re
   build_buttons();
   show();
 }
-
-UpdateDialog::~UpdateDialog() = default;
 
 void UpdateDialog::build_versions_panel() {
   QVBoxLayout* lines = nullptr;
@@ -222,10 +220,6 @@ void UpdateDialog::show_progress(int progress, const QString& status) {
 
 void UpdateDialog::show_completion(bool success, const QString& message) {
   updating_ = false;
-  if (closed_) {
-    deleteLater();  // nothing runs for it any more
-    return;
-  }
   if (!success) {
     set_status("❌ " + message, "danger");
     set_button_state(ButtonState::retry);
@@ -299,9 +293,9 @@ void UpdateDialog::done(int result) {
   if (closed_) return;
   closed_ = true;
   // Closed without an update: the card's button was left waiting; it offers the update again.
+  // (An update that ran resets the card itself when it ends.)
   if (!updating_ && !updated_ && card_) card_->set_update_available(true, info_);
-  // A cancelled update still winds down; its completion deletes the dialog.
-  if (!updating_) deleteLater();
+  deleteLater();
 }
 
 }  // namespace zorvex::ui

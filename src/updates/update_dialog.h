@@ -21,9 +21,9 @@ class ThemedLabel;
 class ThemedProgressBar;
 
 // The window through which the user starts and follows one game's update: the versions, the
-// size change, what is new, the progress and the buttons. Each dialog runs its updates through
-// a manager of its own. The game's card (when given) offers the update again unless the game was
-// updated. Once closed the dialog is gone as soon as nothing runs for it any more.
+// size change, what is new, the progress and the buttons. The game's card (when given) offers
+// the update again unless the game was updated. Closed, the dialog goes at once; what the update
+// reports afterwards is dropped, and a cancelled update ends in the manager.
 class UpdateDialog : public QDialog {
   Q_OBJECT
 
@@ -41,9 +41,7 @@ class UpdateDialog : public QDialog {
   enum class ButtonState { idle, updating, retry };
 
   UpdateDialog(QWidget* master, std::string game_id, update_info::Record update_info,
-               OnComplete on_complete = {}, GameCard* game_card = nullptr,
-               GameUpdateManager::Options options = GameUpdateManager::default_options());
-  ~UpdateDialog() override;
+               OnComplete on_complete, GameCard* game_card, GameUpdateManager& manager);
 
   // What the update reports, on the UI thread.
   void show_progress(int progress, const QString& status);
@@ -77,7 +75,7 @@ class UpdateDialog : public QDialog {
   update_info::Record info_;
   OnComplete on_complete_;
   QPointer<GameCard> card_;
-  GameUpdateManager manager_;
+  GameUpdateManager& manager_;
   QHBoxLayout* buttons_ = nullptr;
   ThemedProgressBar* bar_ = nullptr;
   ThemedLabel* percentage_ = nullptr;

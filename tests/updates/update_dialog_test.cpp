@@ -65,7 +65,7 @@ class UpdateDialogTest : public ::testing::Test {
         [this](bool success, const std::string& message) {
           completions_.emplace_back(success, message);
         },
-        card, at_.options());
+        card, manager_);
     opened_.push_back(dialog);
     return dialog;
   }
@@ -94,6 +94,7 @@ class UpdateDialogTest : public ::testing::Test {
   testing::UpdaterLocation at_;
   std::shared_ptr<testing::ManualDispatcher> dispatcher_ =
       std::make_shared<testing::ManualDispatcher>();
+  GameUpdateManager manager_{at_.options()};
   QWidget host_;
   std::vector<QPointer<UpdateDialog>> opened_;
   std::vector<QString> dialogs_;
@@ -236,13 +237,11 @@ TEST_F(UpdateDialogTest, ClosingDuringTheUpdateAsksAndAYesEndsTheScript) {
 
   answer_yes_ = true;
   dialog->reject();
-  EXPECT_FALSE(dialog->isVisible());
-  // The script's group ends; the card offers the update again and the dialog goes.
-  ASSERT_TRUE(run_until([&] {
-    run_deferred_deletes();
-    return dialog.isNull();
-  }));
+  run_deferred_deletes();
+  EXPECT_TRUE(dialog.isNull());
+  // The script's group ends and the card offers the update again.
   ASSERT_TRUE(run_until([&] { return game_card->action_button()->text() == "🔄 Aktualizuj"; }));
+  EXPECT_FALSE(manager_.is_updating("g1"));
   EXPECT_FALSE(fs::exists(at_.paths.games_dir / "g1" / "wersja.txt"));
   EXPECT_EQ(at_.installed_version(), "1.2");
   EXPECT_TRUE(completions_.empty());
