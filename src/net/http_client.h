@@ -89,6 +89,8 @@ struct Request {
   static Request post_json(std::string url, const nlohmann::ordered_json& body);
   static Request put_json(std::string url, const nlohmann::ordered_json& body);
   static Request del(std::string url);
+  // A DELETE that names what it removes in a JSON body.
+  static Request delete_json(std::string url, const nlohmann::ordered_json& body);
   Request& with_timeouts(std::chrono::milliseconds connect, std::chrono::milliseconds read);
   Request& with_headers(const HeaderMap& extra);
 };
