@@ -3,12 +3,21 @@
 #   in logic code fails to compile.
 # zorvex_widget_library(NAME SOURCES ... DEPS ...)
 #   A subsystem library of widgets; links Qt Widgets and runs moc.
+# zorvex_warnings(TARGET)
+#   The project's warnings for the target's own sources; errors with ZORVEX_WARNINGS_AS_ERRORS.
+function(zorvex_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
+  if(ZORVEX_WARNINGS_AS_ERRORS)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+endfunction()
+
 function(_zorvex_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
-  target_compile_options(${name} PRIVATE -Wall -Wextra -Wpedantic)
+  zorvex_warnings(${name})
 endfunction()
 
 function(zorvex_logic_library name)

@@ -33,7 +33,9 @@ std::string locate_ca_bundle() {
 }
 
 void probe_health() {
-  net::HttpClient client(net::ClientOptions{{{"User-Agent", std::string(USER_AGENT)}}});
+  net::ClientOptions options;
+  options.default_headers.set("User-Agent", std::string(USER_AGENT));
+  net::HttpClient client(std::move(options));
   const auto response = client.send(net::Request::get(deployment().api_url + "/health")
                                         .with_timeouts(HEALTH_PROBE_TIMEOUT, HEALTH_PROBE_TIMEOUT));
   if (!response.answered()) {

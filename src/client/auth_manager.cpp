@@ -1,12 +1,15 @@
 #include "client/auth_manager.h"
 
 #include "core/console.h"
+#include "core/stack_trace.h"
 #include "core/deployment.h"
+#include "core/json_text.h"
 #include "core/paths.h"
 #include "core/text.h"
 #include "core/time_text.h"
 #include "core/version.h"
 
+#include <algorithm>
 #include <exception>
 #include <initializer_list>
 
@@ -62,13 +65,22 @@ ordered_json first_id(const ordered_json& value, std::initializer_list<const cha
   return "";
 }
 
-std::string token_in(const ordered_json& body) {
-  return first_text(body, {"token", "accessToken", "access_token"});
+// A bare token is one word of visible ASCII without markup: a captive portal's HTML page, or any
+// text with a line break in it, would otherwise become the bearer of every later call.
+bool looks_like_bare_token(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte > 0x20 && byte < 0x7F && c != '<' && c != '>';
+  });
 }
 
-// C++ has no portable stack trace; the operation's name tells where a failure surfaced.
-void print_where(std::string_view operation) {
-  console::print("   ↳ AuthManager::{}", operation);
+// A failure text of the server, as the sign-in window shows it.
+std::string server_message(const ordered_json& body, std::initializer_list<const char*> keys) {
+  return without_bidi_controls(first_text(body, keys));
+}
+
+std::string token_in(const ordered_json& body) {
+  return first_text(body, {"token", "accessToken", "access_token"});
 }
 
 ordered_json stored_form(const TokenRecord& record, const std::string& protected_token) {
@@ -128,8 +140,9 @@ std::optional<AuthManager::StoredRecord> AuthManager::read_stored_record() {
   try {
     const std::string text = db_.get_setting(TOKEN_SETTING);
     if (trim(text).empty()) return std::nullopt;
-    const ordered_json data = ordered_json::parse(text, nullptr, false);
-    if (data.is_discarded()) {
+    const JsonParse parsed = parse_json(text);
+    const ordered_json& data = parsed.value;
+    if (!parsed.ok) {
       console::line("⚠️ Uszkodzone dane tokena - czyszczę");
       db_.set_setting(TOKEN_SETTING, "");
       return std::nullopt;
@@ -153,12 +166,17 @@ std::optional<AuthManager::StoredRecord> AuthManager::read_stored_record() {
   }
 }
 
-std::optional<AuthManager::StoreFailure> AuthManager::store_record_locked(const TokenRecord& record) {
+std::optional<AuthManager::StoreFailure> AuthManager::store_record_locked(const TokenRecord& record,
+                                                                         bool replaces_clear_text) {
   const auto sealed = protection_.protect(record.token);
   if (!sealed.ok) return StoreFailure{false, sealed.error};
   try {
-    db_.set_setting(TOKEN_SETTING, stored_form(record, sealed.text)
-                                       .dump(-1, ' ', false, ordered_json::error_handler_t::replace));
+    const std::string text =
+        stored_form(record, sealed.text).dump(-1, ' ', false, ordered_json::error_handler_t::replace);
+    if (replaces_clear_text)
+      db_.set_setting_overwriting(TOKEN_SETTING, text);
+    else
+      db_.set_setting(TOKEN_SETTING, text);
   } catch (const DatabaseError& e) {
     return StoreFailure{true, e.what()};
   }
@@ -192,7 +210,7 @@ bool AuthManager::save_token(std::string_view username, std::string_view token,
         console::line("❌ Błąd zapisu tokenu do bazy");
       } else {
         console::print("❌ Błąd zapisu tokenu: {}", failed->error);
-        print_where("save_token");
+        console::print_stack_trace();
       }
       return false;
     }
@@ -203,7 +221,7 @@ bool AuthManager::save_token(std::string_view username, std::string_view token,
     return true;
   } catch (const std::exception& e) {
     console::print("❌ Błąd zapisu tokenu: {}", e.what());
-    print_where("save_token");
+    console::print_stack_trace();
     return false;
   }
 }
@@ -272,14 +290,14 @@ std::optional<TokenRecord> AuthManager::load_token() {
     std::lock_guard lock(lock_);
     if (stored->clear_text) {
       // Older data kept the token in clear; from now on only the protected form is stored.
-      if (const auto failed = store_record_locked(record))
+      if (const auto failed = store_record_locked(record, true))
         console::print("❌ Błąd zapisu tokenu: {}", failed->error);
     }
     sign_in_locked(record);
     return record;
   } catch (const std::exception& e) {
     console::print("❌ Błąd ładowania tokenu: {}", e.what());
-    print_where("load_token");
+    console::print_stack_trace();
     clear_flags();
     return std::nullopt;
   }
@@ -303,7 +321,7 @@ AuthResult AuthManager::login(std::string_view username_typed, std::string_view 
   if (!response.answered()) {
     if (auto text = connection_failure_text(response)) return failure(std::move(*text));
     console::print("❌ Błąd logowania: {}", response.error);
-    print_where("login");
+    console::print_stack_trace();
     return failure("Błąd: " + response.error);
   }
   console::print("📥 Status: {}", response.status);
@@ -313,7 +331,8 @@ AuthResult AuthManager::login(std::string_view username_typed, std::string_view 
     // Some servers answer a sign-in with the bare token as plain text. Measured without the
     // blanks around it, so that a body of blanks never becomes an empty token.
     const std::string bare(trim(response.body));
-    if (response.status == 200 && utf8_length(bare) > BARE_TOKEN_MAX_REJECTED_LENGTH) {
+    if (response.status == 200 && utf8_length(bare) > BARE_TOKEN_MAX_REJECTED_LENGTH &&
+        looks_like_bare_token(bare)) {
       save_token(username, bare, "1");
       return {true, {{"token", bare}}, {}};
     }
@@ -329,7 +348,7 @@ AuthResult AuthManager::login(std::string_view username_typed, std::string_view 
     return {true, *body, {}};
   }
 
-  std::string message = first_text(*body, {"error", "message"});
+  std::string message = server_message(*body, {"error", "message"});
   if (message.empty()) message = fmt::format("Błąd logowania: {}", response.status);
   console::print("❌ Błąd: {}", message);
   return failure(std::move(message));
@@ -357,7 +376,7 @@ AuthResult AuthManager::register_user(std::string_view username_typed, std::stri
       save_token(username, token, first_id(*body, {"userId", "id"}));
     return {true, *body, {}};
   }
-  std::string message = body ? first_text(*body, {"error"}) : std::string();
+  std::string message = body ? server_message(*body, {"error"}) : std::string();
   if (message.empty()) message = fmt::format("Błąd serwera: {}", response.status);
   return failure(std::move(message));
 }

@@ -110,7 +110,10 @@ class AuthManager {
   };
 
   std::optional<StoredRecord> read_stored_record();
-  std::optional<StoreFailure> store_record_locked(const TokenRecord& record);
+  // `replaces_clear_text`: the stored record held the token in clear, which must not survive in
+  // the database's files.
+  std::optional<StoreFailure> store_record_locked(const TokenRecord& record,
+                                                  bool replaces_clear_text = false);
   void sign_in_locked(const TokenRecord& record);
   void clear_flags();
   net::Response post_json(std::string_view path, const nlohmann::ordered_json& body);

@@ -1,5 +1,6 @@
 #include "client/catalogue_disk_copy.h"
 
+#include "core/json_text.h"
 #include "core/version.h"
 
 #include <fstream>
@@ -33,12 +34,9 @@ std::optional<CatalogueDiskCopy> read_catalogue_disk_copy(const std::filesystem:
     return false;  // the record, or a value that is not one, stays out of the tree
   };
 
-  nlohmann::ordered_json document;
-  try {
-    document = nlohmann::ordered_json::parse(text.str(), take_records);
-  } catch (const nlohmann::json::exception& e) {
-    throw std::runtime_error(e.what());
-  }
+  JsonParse parsed = parse_json(text.str(), take_records);
+  if (!parsed.ok) throw std::runtime_error(parsed.error);
+  const nlohmann::ordered_json& document = parsed.value;
   if (!document.is_object()) throw std::runtime_error("plik cache nie jest obiektem JSON");
   const auto timestamp = document.find("timestamp");
   if (!games_is_object || copy.games->empty() || timestamp == document.end() ||

@@ -2,6 +2,7 @@
 
 #include "client/shared_state.h"
 #include "core/console.h"
+#include "core/json_text.h"
 #include "core/text.h"
 #include "core/time_text.h"
 #include "net/url.h"
@@ -57,12 +58,13 @@ std::optional<nlohmann::ordered_json> json_answer(const net::Response& response,
       console::print("{}{}", texts.failure, response.error);
       return std::nullopt;
   }
-  try {
-    return nlohmann::ordered_json::parse(response.body);
-  } catch (const nlohmann::json::exception& e) {
-    console::print("{}{}", texts.invalid_json, e.what());
+  JsonParse parsed = parse_json(response.body);
+  if (!parsed.ok) {
+    console::print("{}{}", texts.invalid_json,
+                   response.body_too_large ? "odpowiedź jest za duża" : parsed.error);
     return std::nullopt;
   }
+  return std::move(parsed.value);
 }
 
 std::vector<fs::directory_entry> entries_by_name(const fs::path& folder, std::error_code& error) {
@@ -206,11 +208,9 @@ std::pair<bool, nlohmann::ordered_json> GameManager::add_to_library_server(std::
 
   // The game is in the library now, whatever the body says.
   invalidate_cache();
-  try {
-    return {true, nlohmann::ordered_json::parse(response.body)};
-  } catch (const nlohmann::json::exception& e) {
-    return {false, std::string("Błąd połączenia: ") + e.what()};
-  }
+  JsonParse parsed = parse_json(response.body);
+  if (!parsed.ok) return {false, "Błąd połączenia: " + parsed.error};
+  return {true, std::move(parsed.value)};
 }
 
 bool GameManager::remove_from_library_server(std::string_view game_id) {
@@ -249,11 +249,12 @@ bool GameManager::update_install_status(std::string_view game_id, bool installed
 }
 
 std::string GameManager::_extract_error(const net::Response& response) {
-  const auto body = nlohmann::ordered_json::parse(response.body, nullptr, false);
-  if (body.is_discarded()) return fmt::format("Błąd HTTP {}", response.status);
-  if (body.is_object()) {
-    const auto it = body.find("error");
-    if (it != body.end() && !it->is_null()) return it->is_string() ? it->get<std::string>() : it->dump();
+  const auto body = response.json();
+  if (!body) return fmt::format("Błąd HTTP {}", response.status);
+  if (body->is_object()) {
+    const auto it = body->find("error");
+    if (it != body->end() && !it->is_null())
+      return without_bidi_controls(it->is_string() ? it->get<std::string>() : it->dump());
   }
   return fmt::format("HTTP {}", response.status);
 }
@@ -380,11 +381,14 @@ std::vector<GameRecord> GameManager::_fetch_store_games(const std::function<bool
   const net::Response response = http_.send(request);
   const auto body = json_answer(response, STORE_FETCH_TEXTS);
   if (!body) return cached();
-  // As for the catalogue itself, a JSON answer that is not a list is an empty catalogue.
+  // As for the catalogue itself, a JSON answer that is not a list is malformed.
+  if (!body->is_array()) {
+    console::print("{}oczekiwano listy gier", STORE_FETCH_TEXTS.invalid_json);
+    return cached();
+  }
   std::vector<GameRecord> games;
-  if (body->is_array())
-    for (const auto& game : *body)
-      if (game.is_object()) games.emplace_back(game);
+  for (const auto& game : *body)
+    if (game.is_object()) games.emplace_back(game);
 
   std::lock_guard lock(monitor_lock_);
   store_games_cache_ = games;

@@ -1,6 +1,9 @@
 #include "client/game_record.h"
 
 #include "core/digest.h"
+#include "core/text.h"
+
+#include <fmt/format.h>
 
 #include <charconv>
 #include <cmath>
@@ -73,6 +76,11 @@ std::optional<long long> as_whole(const nlohmann::ordered_json& value) {
   return std::nullopt;
 }
 
+// A price the store can show; anything else reads as free, as a price that is no number does.
+double readable_price(std::optional<double> price) {
+  return price && std::isfinite(*price) && *price >= 0 && *price <= MAX_READABLE_PRICE ? *price : 0.0;
+}
+
 bool is_empty_value(const nlohmann::ordered_json& value) {
   return value.is_null() || (value.is_string() && value.get_ref<const std::string&>().empty());
 }
@@ -83,8 +91,7 @@ GameRecord GameRecord::normalised(const nlohmann::ordered_json& server_entry) {
   nlohmann::ordered_json data = record_defaults();
   for (const auto& [key, value] : server_entry.items()) data[key] = value;
 
-  const auto price = as_double(data["price"]);
-  data["price"] = price && std::isfinite(*price) ? *price : 0.0;
+  data["price"] = readable_price(as_double(data["price"]));
   const auto pegi = as_whole(data["pegi"]);
   data["pegi"] = pegi ? *pegi : 12;
   if (is_empty_value(data["color"])) {
@@ -95,7 +102,12 @@ GameRecord GameRecord::normalised(const nlohmann::ordered_json& server_entry) {
   return GameRecord(std::move(data));
 }
 
-std::string GameRecord::id() const { return text("id"); }
+std::string GameRecord::id() const { return raw_text("id", ""); }
+
+double GameRecord::price() const {
+  const auto it = data_.find("price");
+  return it == data_.end() ? 0.0 : readable_price(as_double(*it));
+}
 
 int GameRecord::pegi() const {
   const auto whole = as_whole(data_.value("pegi", nlohmann::ordered_json(12)));
@@ -118,6 +130,10 @@ bool GameRecord::has(std::string_view field) const {
 }
 
 std::string GameRecord::text(std::string_view field, std::string_view fallback) const {
+  return without_bidi_controls(raw_text(field, fallback));
+}
+
+std::string GameRecord::raw_text(std::string_view field, std::string_view fallback) const {
   const auto it = data_.find(std::string(field));
   if (it == data_.end() || it->is_null()) return std::string(fallback);
   if (it->is_string()) return it->get<std::string>();
@@ -125,7 +141,7 @@ std::string GameRecord::text(std::string_view field, std::string_view fallback) 
     // Whole floating values read like Python's str(): 7.0 -> "7.0".
     const double d = it->get<double>();
     if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 1e16)
-      return std::to_string(static_cast<long long>(d)) + ".0";
+      return fmt::format("{}.0", static_cast<long long>(d));
   }
   return it->dump();
 }
@@ -138,7 +154,7 @@ double GameRecord::number(std::string_view field, double fallback) const {
 
 std::string generated_color(std::string_view name) {
   if (name.empty()) return "#7c4dff";
-  return "#" + md5_hex(name).substr(0, 6);
+  return fmt::format("#{}", md5_hex(name).substr(0, 6));
 }
 
 void Catalogue::put(GamePtr game) {

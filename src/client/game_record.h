@@ -25,7 +25,7 @@ class GameRecord {
 
   const nlohmann::ordered_json& json() const { return data_; }
 
-  std::string id() const;  // the text form of `id` ("7" for the number 7)
+  std::string id() const;  // the text form of `id` ("7" for the number 7), exactly as sent
   std::string name() const { return text("name"); }
   std::string icon() const { return text("icon"); }
   std::string description() const { return text("description"); }
@@ -39,21 +39,27 @@ class GameRecord {
   std::string language() const { return text("language"); }
   std::string color() const { return text("color"); }
   std::string changelog() const { return text("changelog"); }
-  double price() const { return number("price"); }
+  // The price in złoty; 0 (free) for a price no shop would ask: below zero or beyond
+  // MAX_READABLE_PRICE, as for one that is not a number.
+  double price() const;
   double size_mb() const { return number("size_mb"); }
   int pegi() const;
   std::vector<std::string> screenshots() const;
 
   bool has(std::string_view field) const;
-  // A field as display text: strings as they are, numbers and booleans in their JSON form,
-  // null or absent as `fallback`.
+  // A field as display text: strings as they are but without the controls that reverse their
+  // order on screen, numbers and booleans in their JSON form, null or absent as `fallback`.
   std::string text(std::string_view field, std::string_view fallback = "") const;
   // A numeric field; text holding a number is read too; anything else gives `fallback`.
   double number(std::string_view field, double fallback = 0) const;
 
  private:
+  std::string raw_text(std::string_view field, std::string_view fallback) const;
+
   nlohmann::ordered_json data_;
 };
+
+inline constexpr double MAX_READABLE_PRICE = 1'000'000;
 
 using GamePtr = std::shared_ptr<const GameRecord>;
 

@@ -174,21 +174,23 @@ CataloguePtr GamesAPI::fetch_with_retry() {
         last_error = failure.reason;
         continue;
       }
+      // An answer that is no list of games is malformed like one that is no JSON: taking it as
+      // an empty catalogue would wipe the store and its disk copy.
       const auto body = response.json();
-      if (!body) {
-        last_error = "Request error: nieprawidłowy JSON w odpowiedzi";
+      if (!body || !body->is_array()) {
+        last_error = response.body_too_large ? "Request error: odpowiedź jest za duża"
+                     : body                   ? "Request error: odpowiedź nie jest listą gier"
+                                              : "Request error: nieprawidłowy JSON w odpowiedzi";
         console::line("⚠️ " + last_error);
         continue;
       }
       auto catalogue = std::make_shared<Catalogue>();
-      if (body->is_array()) {
-        for (const auto& entry : *body) {
-          if (!entry.is_object()) continue;
-          const auto id = entry.find("id");
-          if (id == entry.end() || id->is_null() || (id->is_string() && id->get_ref<const std::string&>().empty()))
-            continue;
-          catalogue->put(std::make_shared<const GameRecord>(GameRecord::normalised(entry)));
-        }
+      for (const auto& entry : *body) {
+        if (!entry.is_object()) continue;
+        const auto id = entry.find("id");
+        if (id == entry.end() || id->is_null() || (id->is_string() && id->get_ref<const std::string&>().empty()))
+          continue;
+        catalogue->put(std::make_shared<const GameRecord>(GameRecord::normalised(entry)));
       }
       const std::size_t count = catalogue->size();
       adopt(std::move(catalogue), now_seconds());

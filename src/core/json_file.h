@@ -7,7 +7,8 @@
 #include <string_view>
 
 // Files are replaced whole: the new text goes to a temporary file beside the target, which then
-// takes the target's place in one rename, so a reader never sees half a file.
+// takes the target's place in one rename, so a reader never sees half a file. Each write has a
+// temporary of its own ("SYS-BIC.3f9a0c12.tmp"), so two writers never write into one file.
 namespace zorvex {
 
 struct FileResult {
@@ -15,12 +16,7 @@ struct FileResult {
   std::string error;  // the system's description of what failed, empty on success
 };
 
-// The temporary twin of a target: same folder, same stem, extension ".tmp".
-std::filesystem::path temporary_twin(const std::filesystem::path& target);
-
 FileResult write_text_atomic(const std::filesystem::path& target, std::string_view text);
-FileResult write_text_atomic(const std::filesystem::path& target, std::string_view text,
-                             const std::filesystem::path& temporary);
 
 // Indented by 2 spaces, non-ASCII characters written as they are.
 FileResult write_json_atomic(const std::filesystem::path& target, const nlohmann::ordered_json& value);
@@ -31,6 +27,7 @@ struct JsonRead {
   bool missing = false;  // the file does not exist
   std::string error;
 };
+// Parsed as every JSON text the launcher reads (core/json_text.h).
 JsonRead read_json_file(const std::filesystem::path& path);
 
 }  // namespace zorvex

@@ -99,4 +99,31 @@ std::u32string utf8_code_points(std::string_view text) {
   return out;
 }
 
+std::string without_bidi_controls(std::string_view text) {
+  // Every control is D8 9C or E2 80 8E/8F/AA-AE or E2 81 A6-A9: most texts hold neither lead.
+  if (text.find_first_of("\xD8\xE2") == std::string_view::npos) return std::string(text);
+  const auto control_at = [&](std::size_t i) -> std::size_t {
+    const auto at = [&](std::size_t k) {
+      return k < text.size() ? static_cast<unsigned char>(text[k]) : 0u;
+    };
+    if (at(i) == 0xD8 && at(i + 1) == 0x9C) return 2;
+    if (at(i) != 0xE2) return 0;
+    const unsigned second = at(i + 1), third = at(i + 2);
+    if (second == 0x80 && (third == 0x8E || third == 0x8F || (third >= 0xAA && third <= 0xAE)))
+      return 3;
+    if (second == 0x81 && third >= 0xA6 && third <= 0xA9) return 3;
+    return 0;
+  };
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    if (const std::size_t length = control_at(i)) {
+      i += length;
+      continue;
+    }
+    out += text[i++];
+  }
+  return out;
+}
+
 }  // namespace zorvex

@@ -18,4 +18,9 @@ std::size_t utf8_length(std::string_view text);
 // The code points of UTF-8 text; a malformed byte stands for itself (its Latin-1 character).
 std::u32string utf8_code_points(std::string_view text);
 
+// The text without the controls that reorder what follows them on screen (U+061C, U+200E,
+// U+200F, U+202A to U+202E, U+2066 to U+2069): a server's name with U+202E would otherwise show
+// "evil.exe" as "exe.live".
+std::string without_bidi_controls(std::string_view text);
+
 }  // namespace zorvex

@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 
-#include <charconv>
 #include <ctime>
 
 namespace zorvex {
@@ -30,11 +29,26 @@ std::string iso_now() { return iso_local(std::chrono::system_clock::now()); }
 
 namespace {
 
+// The years whose every instant a system_clock time point holds (nanoseconds since 1970 in 64
+// bits reach from September 1677 to April 2262).
+constexpr int FIRST_YEAR = 1678;
+constexpr int LAST_YEAR = 2261;
+
+// Digits only, so a sign is refused.
 bool read_int(std::string_view text, size_t pos, size_t len, int& out) {
   if (pos + len > text.size()) return false;
-  const char* first = text.data() + pos;
-  const auto [end, ec] = std::from_chars(first, first + len, out);
-  return ec == std::errc() && end == first + len;
+  out = 0;
+  for (size_t i = pos; i < pos + len; ++i) {
+    if (text[i] < '0' || text[i] > '9') return false;
+    out = out * 10 + (text[i] - '0');
+  }
+  return true;
+}
+
+int days_in_month(int year, int month) {
+  static constexpr int DAYS[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return month == 2 && leap ? 29 : DAYS[month - 1];
 }
 
 }  // namespace
@@ -49,7 +63,8 @@ std::optional<SystemTime> parse_iso_local(std::string_view text) {
       !read_int(text, 11, 2, hour) || !read_int(text, 14, 2, minute) ||
       !read_int(text, 17, 2, second))
     return std::nullopt;
-  if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 60)
+  if (year < FIRST_YEAR || year > LAST_YEAR || month < 1 || month > 12 || day < 1 ||
+      day > days_in_month(year, month) || hour > 23 || minute > 59 || second > 60)
     return std::nullopt;
   int micros = 0;
   if (text.size() > 19) {

@@ -2,11 +2,13 @@
 
 #include "client/shared_state.h"
 #include "core/console.h"
+#include "core/stack_trace.h"
 #include "core/deployment.h"
 #include "core/dispatcher.h"
 #include "core/time_text.h"
 #include "core/version.h"
 #include "install/archive_checksum.h"
+#include "core/os_error.h"
 #include "install/disk_error.h"
 #include "install/game_id.h"
 #include "net/url.h"
@@ -183,7 +185,7 @@ void DownloadManager::work(DownloadJob& job) {
     std::filesystem::create_directories(needed, ec);
     if (ec)
       return fail_unexpectedly(job, fmt::format("Nie można utworzyć folderu {}: {}",
-                                                needed.string(), disk_error_reason(ec.value())));
+                                                needed.string(), os_error_text(ec.value())));
   }
 
   const TransferOutcome transfer = _download_with_resume(job, url, archive);
@@ -223,6 +225,7 @@ void DownloadManager::work(DownloadJob& job) {
 
 void DownloadManager::fail_unexpectedly(DownloadJob& job, const std::string& error) {
   console::print("❌ Błąd pobierania {}: {}", game_name(*job.game), error);
+  console::print_stack_trace();
   complete(job, false, error);
 }
 

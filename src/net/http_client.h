@@ -14,8 +14,15 @@
 // Blocking HTTP(S) over libcurl, called from worker threads. One HttpClient is one pool of
 // reusable connections with its own default headers; it may be used from many threads at once.
 // Certificates and host names are always verified; only http and https are spoken, also on
-// redirects.
+// redirects. A redirect is not followed when it would leave https, nor when it would carry the
+// request's body (a sign-in's password, say) to another origin: the redirect answer itself is
+// then the answer.
 namespace zorvex::net {
+
+// Collected bodies are cut off beyond this many bytes after decoding: the largest real answer
+// (a catalogue of a hundred thousand games) is some hundred MiB, and a small compressed answer
+// could otherwise unfold into gigabytes.
+inline constexpr std::size_t MAX_ANSWER_BYTES = 256u * 1024 * 1024;
 
 // Header names compare without regard to case; setting a name again replaces its value.
 class HeaderMap {
@@ -53,7 +60,8 @@ enum class FailureKind {
 struct Response {
   long status = 0;  // 0 when no answer arrived
   HeaderMap headers;
-  std::string body;  // empty when the request streamed its body
+  std::string body;  // empty when the request streamed its body or the body was too large
+  bool body_too_large = false;  // more than the request's max_answer_bytes arrived: body dropped
   FailureKind transport = FailureKind::None;
   std::string error;  // libcurl's description of a transport failure
 
@@ -61,7 +69,7 @@ struct Response {
   bool ok() const { return answered() && status >= 200 && status < 300; }
   // The transport failure, else HttpStatus for a status outside 2xx, else None.
   FailureKind failure_kind() const;
-  // The body parsed as JSON; empty when it is not JSON.
+  // The body parsed as JSON (core/json_text.h); empty when it is not JSON or was too large.
   std::optional<nlohmann::ordered_json> json() const;
 };
 
@@ -72,6 +80,11 @@ struct Request {
   std::string body;
   std::chrono::milliseconds connect_timeout{10000};
   std::chrono::milliseconds read_timeout{30000};  // the longest silence allowed while receiving
+  // The longest the whole exchange may take, however steadily bytes trickle in (a ReadTimeout
+  // once connected); zero for none. with_timeouts sets connect + read, the longest an answer
+  // that keeps to both time-outs needs; a long download sets zero.
+  std::chrono::milliseconds deadline{40000};
+  std::size_t max_answer_bytes = MAX_ANSWER_BYTES;  // for collected bodies; see body_too_large
   bool follow_redirects = true;
 
   // Streaming. When on_body is set the body is handed over piece by piece instead of being
@@ -91,6 +104,7 @@ struct Request {
   static Request del(std::string url);
   // A DELETE that names what it removes in a JSON body.
   static Request delete_json(std::string url, const nlohmann::ordered_json& body);
+  // Also sets the deadline to connect + read.
   Request& with_timeouts(std::chrono::milliseconds connect, std::chrono::milliseconds read);
   Request& with_headers(const HeaderMap& extra);
 };

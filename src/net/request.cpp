@@ -38,6 +38,7 @@ Request Request::delete_json(std::string url, const nlohmann::ordered_json& body
 Request& Request::with_timeouts(std::chrono::milliseconds connect, std::chrono::milliseconds read) {
   connect_timeout = connect;
   read_timeout = read;
+  deadline = connect + read;
   return *this;
 }
 

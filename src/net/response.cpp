@@ -1,5 +1,7 @@
 #include "net/http_client.h"
 
+#include "core/json_text.h"
+
 namespace zorvex::net {
 
 FailureKind Response::failure_kind() const {
@@ -8,9 +10,9 @@ FailureKind Response::failure_kind() const {
 }
 
 std::optional<nlohmann::ordered_json> Response::json() const {
-  auto parsed = nlohmann::ordered_json::parse(body, nullptr, /*allow_exceptions=*/false);
-  if (parsed.is_discarded()) return std::nullopt;
-  return parsed;
+  JsonParse parsed = parse_json(body);
+  if (!parsed.ok) return std::nullopt;
+  return std::move(parsed.value);
 }
 
 }  // namespace zorvex::net

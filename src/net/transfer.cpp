@@ -5,6 +5,9 @@
 
 #include <fmt/format.h>
 
+#include <charconv>
+#include <optional>
+
 #include <strings.h>
 
 namespace zorvex::net {
@@ -25,6 +28,41 @@ bool breaks_header_line(std::string_view text) {
   return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
 }
 
+// The statuses libcurl follows.
+bool is_followed_redirect(long status) {
+  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+struct Origin {
+  std::string scheme, host, port;
+  bool operator==(const Origin&) const = default;
+};
+
+// The origin of `location` read against `base`; nothing when it is not an http or https address
+// (libcurl's own protocol limits refuse those).
+std::optional<Origin> origin_of(const char* base, const std::string& location) {
+  CURLU* url = curl_url();
+  if (!url) return std::nullopt;
+  std::optional<Origin> origin;
+  const auto part = [&](CURLUPart which, unsigned flags) {
+    char* text = nullptr;
+    std::string value;
+    if (curl_url_get(url, which, &text, flags) == CURLUE_OK) value = text;
+    curl_free(text);
+    return value;
+  };
+  if ((base == nullptr || curl_url_set(url, CURLUPART_URL, base, 0) == CURLUE_OK) &&
+      curl_url_set(url, CURLUPART_URL, location.c_str(), 0) == CURLUE_OK) {
+    Origin found{utf8_lower(part(CURLUPART_SCHEME, 0)), utf8_lower(part(CURLUPART_HOST, 0)),
+                 part(CURLUPART_PORT, CURLU_DEFAULT_PORT)};
+    if (found.scheme == "http" || found.scheme == "https") origin = std::move(found);
+  }
+  curl_url_cleanup(url);
+  return origin;
+}
+
+bool starts_https(std::string_view url) { return utf8_lower(url.substr(0, 8)) == "https://"; }
+
 }  // namespace
 
 Transfer::Transfer(CURL* handle, const Request& request, const HeaderMap& headers)
@@ -40,7 +78,8 @@ void Transfer::set_up(const HeaderMap& headers) {
   curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error_buffer_);
   curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, ALLOWED_PROTOCOLS);
-  curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, ALLOWED_PROTOCOLS);
+  curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR,
+                   starts_https(request_.url) ? "https" : ALLOWED_PROTOCOLS);
   // One exchange per connection at a time keeps a pooled connection usable by any thread.
   curl_easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
   curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
@@ -54,9 +93,11 @@ void Transfer::set_up(const HeaderMap& headers) {
   if (request_.connect_timeout.count() > 0) {
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request_.connect_timeout.count()));
   }
+  if (request_.deadline.count() > 0)
+    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(request_.deadline.count()));
 
-  const bool sends_body = request_.method == Method::Post || request_.method == Method::Put ||
-                          (request_.method == Method::Delete && !request_.body.empty());
+  sends_body_ = request_.method == Method::Post || request_.method == Method::Put ||
+                (request_.method == Method::Delete && !request_.body.empty());
   switch (request_.method) {
     case Method::Get: curl_easy_setopt(h, CURLOPT_HTTPGET, 1L); break;
     case Method::Head: curl_easy_setopt(h, CURLOPT_NOBODY, 1L); break;
@@ -64,7 +105,7 @@ void Transfer::set_up(const HeaderMap& headers) {
     case Method::Put: curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, "PUT"); break;
     case Method::Delete: curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, "DELETE"); break;
   }
-  if (sends_body) {
+  if (sends_body_) {
     curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request_.body.size()));
     curl_easy_setopt(h, CURLOPT_POSTFIELDS, request_.body.data());
   }
@@ -106,6 +147,9 @@ Response Transfer::run() {
   caller_failure_ = nullptr;
   never_connected_ = false;
   went_silent_ = false;
+  body_too_large_ = false;
+  answer_status_ = 0;
+  refused_redirect_ = 0;
   seen_bytes_ = -1;
   error_buffer_[0] = '\0';
   if (refused_header_) {
@@ -117,9 +161,18 @@ Response Transfer::run() {
 
   const CURLcode code = curl_easy_perform(handle_);
   curl_easy_getinfo(handle_, CURLINFO_RESPONSE_CODE, &response_.status);
-  if (code == CURLE_OK && !head_delivered_) guarded([this] { return deliver_head(); });
+  // A redirect that was not followed is the answer, with its status and headers.
+  if ((code == CURLE_OK || refused_redirect_ != 0) && !head_delivered_)
+    guarded([this] { return deliver_head(); });
   if (caller_failure_) std::rethrow_exception(caller_failure_);
 
+  if (refused_redirect_ != 0 || body_too_large_) {
+    if (body_too_large_) {
+      response_.body = std::string();
+      response_.body_too_large = true;
+    }
+    return std::move(response_);
+  }
   if (went_silent_) {
     response_.transport = FailureKind::ReadTimeout;
     response_.error = fmt::format("Operation timed out: no data for {} ms",
@@ -152,7 +205,10 @@ bool Transfer::guarded(Callback&& callback) {
 
 bool Transfer::deliver_head() {
   head_delivered_ = true;
-  curl_easy_getinfo(handle_, CURLINFO_RESPONSE_CODE, &response_.status);
+  if (refused_redirect_ != 0)
+    response_.status = refused_redirect_;
+  else
+    curl_easy_getinfo(handle_, CURLINFO_RESPONSE_CODE, &response_.status);
   return !request_.on_head || request_.on_head(response_);
 }
 
@@ -168,6 +224,10 @@ void Transfer::read_header_line(std::string_view line) {
   // Every status line opens a new answer (a redirect, "100 Continue"): only the last one counts.
   if (line.starts_with("HTTP/")) {
     response_.headers = HeaderMap();
+    const auto code = line.find(' ');
+    answer_status_ = 0;
+    if (code != std::string_view::npos)
+      std::from_chars(line.data() + code + 1, line.data() + line.size(), answer_status_);
     return;
   }
   const auto colon = line.find(':');
@@ -178,11 +238,29 @@ void Transfer::read_header_line(std::string_view line) {
   response_.headers.set(name, std::move(value));
 }
 
+bool Transfer::redirect_refused() const {
+  if (!request_.follow_redirects || !is_followed_redirect(answer_status_)) return false;
+  const auto location = response_.headers.get("Location");
+  if (!location) return false;
+  char* current = nullptr;
+  curl_easy_getinfo(handle_, CURLINFO_EFFECTIVE_URL, &current);
+  const auto here = origin_of(nullptr, current ? current : request_.url);
+  const auto there = origin_of(current ? current : request_.url.c_str(), *location);
+  if (!here || !there) return false;
+  if (starts_https(request_.url) && there->scheme != "https") return true;
+  return sends_body_ && *there != *here;
+}
+
 size_t Transfer::on_header(char* data, size_t size, size_t count, void* self) {
   auto& transfer = *static_cast<Transfer*>(self);
   const size_t length = size * count;
+  const std::string_view line(data, length);
+  if (trim(line).empty() && transfer.redirect_refused()) {
+    transfer.refused_redirect_ = transfer.answer_status_;
+    return 0;
+  }
   const bool go_on = transfer.guarded([&] {
-    transfer.read_header_line(std::string_view(data, length));
+    transfer.read_header_line(line);
     return true;
   });
   return go_on ? length : 0;
@@ -194,6 +272,10 @@ size_t Transfer::on_write(char* data, size_t size, size_t count, void* self) {
   const bool go_on = transfer.guarded([&] {
     if (!transfer.head_delivered_ && !transfer.deliver_head()) return false;
     if (transfer.request_.on_body) return transfer.request_.on_body(std::string_view(data, length));
+    if (transfer.response_.body.size() + length > transfer.request_.max_answer_bytes) {
+      transfer.body_too_large_ = true;
+      return false;
+    }
     transfer.response_.body.append(data, length);
     return true;
   });

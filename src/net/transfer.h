@@ -32,6 +32,9 @@ class Transfer {
 
   void set_up(const HeaderMap& headers);
   void read_header_line(std::string_view line);
+  // At the end of a redirect's headers: whether following it would leave https or carry the
+  // body to another origin.
+  bool redirect_refused() const;
   // Runs callback code inside a libcurl callback: false, or an exception (kept for run()),
   // stops the transfer.
   template <typename Callback>
@@ -45,6 +48,7 @@ class Transfer {
   const Request& request_;
   curl_slist* header_list_ = nullptr;
   bool refused_header_ = false;  // a header would break the request apart
+  bool sends_body_ = false;
   char error_buffer_[CURL_ERROR_SIZE] = {};
 
   // State of the running attempt.
@@ -55,6 +59,9 @@ class Transfer {
   std::exception_ptr caller_failure_;
   bool never_connected_ = false;
   bool went_silent_ = false;
+  bool body_too_large_ = false;
+  long answer_status_ = 0;         // of the answer whose headers are arriving
+  long refused_redirect_ = 0;      // the status of a redirect not followed, else 0
   curl_off_t seen_bytes_ = -1;
   std::chrono::steady_clock::time_point last_activity_;
 };

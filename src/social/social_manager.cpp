@@ -2,6 +2,7 @@
 
 #include "client/shared_state.h"
 #include "core/console.h"
+#include "core/os_error.h"
 #include "core/text.h"
 #include "core/time_text.h"
 #include "net/url.h"
@@ -10,7 +11,6 @@
 #include <fmt/format.h>
 
 #include <cerrno>
-#include <cstring>
 #include <system_error>
 
 #include <fcntl.h>
@@ -50,14 +50,16 @@ std::string jsonl_line(const Json& record) {
   return line + "}\n";
 }
 
-// Appends in one write, so lines of different writers never interleave.
+// Appends in one write, so lines of different writers never interleave. Empty on success, else
+// why not in the user's words.
 std::string append_line(const std::filesystem::path& file, const std::string& line) {
   const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) return std::strerror(errno);
+  if (fd < 0) return os_error_text(errno);
   std::string error;
+  errno = 0;
   if (::write(fd, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
-    error = errno != 0 ? std::strerror(errno) : "zapisano tylko część wiersza";
-  if (::close(fd) != 0 && error.empty()) error = std::strerror(errno);
+    error = errno != 0 ? os_error_text(errno) : "zapisano tylko część wiersza";
+  if (::close(fd) != 0 && error.empty()) error = os_error_text(errno);
   return error;
 }
 

@@ -196,6 +196,21 @@ void Database::set_setting(std::string_view key, std::string_view value) {
            true);
 }
 
+void Database::set_setting_overwriting(std::string_view key, std::string_view value) {
+  sqlite3* conn = pool_.get_conn();
+  // Secure delete zeroes the bytes that the replaced row frees; the checkpoint then copies the
+  // new pages into the file and empties the log, which may still hold the old pages.
+  with_retry(clock_, [&] { run_script(conn, "PRAGMA secure_delete=ON;"); });
+  try {
+    set_setting(key, value);
+  } catch (...) {
+    run_script(conn, "PRAGMA secure_delete=OFF;");
+    throw;
+  }
+  run_script(conn, "PRAGMA secure_delete=OFF;");
+  with_retry(clock_, [&] { run_script(conn, "PRAGMA wal_checkpoint(TRUNCATE);"); });
+}
+
 std::optional<InstalledGame> Database::get_installed_game(std::string_view game_id) {
   const auto rows =
       _execute("SELECT * FROM installed_games WHERE game_id = ?", {text(game_id)}).rows;

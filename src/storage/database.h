@@ -62,6 +62,10 @@ class Database {
 
   std::string get_setting(std::string_view key, std::string_view default_value = "");
   void set_setting(std::string_view key, std::string_view value);
+  // As set_setting, and nothing of the old value stays behind in the file or in its
+  // write-ahead log: for a value that must not outlive its replacement, such as a token that an
+  // older start stored in clear.
+  void set_setting_overwriting(std::string_view key, std::string_view value);
 
   std::optional<InstalledGame> get_installed_game(std::string_view game_id);
   void save_installed_game(std::string_view game_id, std::string_view install_path,

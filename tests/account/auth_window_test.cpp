@@ -3,6 +3,7 @@
 #include "client/shared_state.h"
 #include "support/fake_https_server.h"
 #include "support/manual_dispatcher.h"
+#include "support/text_fit_check.h"
 #include "support/temp_dir.h"
 #include "ui/account/login_page.h"
 #include "ui/account/register_page.h"
@@ -305,6 +306,35 @@ TEST_F(AuthWindowTest, AnswerForAGoneWindowIsDropped) {
   opener.join();
   settle([] { return true; });
   EXPECT_EQ(successes_, 1);
+}
+
+// Errors wrap at the label's width and the label grows to hold every line of them.
+TEST_F(AuthWindowTest, EveryErrorIsShownWhole) {
+  open_window();
+  window_->tabs()->setCurrentWidget(&registration());
+  registration().register_button()->click();
+  EXPECT_EQ(registration().error_text(), "Wypełnij wymagane pola (*)");
+  EXPECT_EQ(testing::clipped_texts(*window_), QStringList());
+  registration().username_entry()->setText("ala");
+  registration().password_entry()->setText("hasło1");
+  registration().repeat_entry()->setText("hasło2");
+  registration().register_button()->click();
+  EXPECT_EQ(registration().error_text(), "Hasła nie są identyczne");
+  EXPECT_EQ(testing::clipped_texts(*window_), QStringList());
+
+  window_->tabs()->setCurrentWidget(&login());
+  login().username_entry()->setText("ala");
+  login().password_entry()->setText("hasło");
+  for (const QString text : {"Brak połączenia z internetem. Sprawdź połączenie.",
+                             "Serwer nie odpowiada (read timeout). Spróbuj ponownie.",
+                             "Nieprawidłowa nazwa użytkownika lub hasło. Sprawdź, czy klawisz "
+                             "Caps Lock nie jest włączony, albo kontynuuj offline."}) {
+    SCOPED_TRACE(text.toStdString());
+    answer(401, ordered_json{{"error", text.toStdString()}}.dump());
+    login().login_button()->click();
+    ASSERT_TRUE(settle([&] { return login().error_text() == text; }));
+    EXPECT_EQ(testing::clipped_texts(*window_), QStringList());
+  }
 }
 
 }  // namespace

@@ -38,7 +38,9 @@ void LauncherTest::SetUp() {
     dialogs.push_back(request);
     return ui::DialogAnswer{true, {}};
   });
-  server.routes().Get("/health", [](const auto&, auto& res) {
+  server.routes().Get("/health", [this](const auto&, auto& res) {
+    std::unique_lock lock(health_mutex_);
+    health_released_.wait(lock, [this] { return !health_held_; });
     res.set_content(R"({"status": "ok", "discord": true})", "application/json");
   });
   server.routes().Get("/games", [](const auto&, auto& res) {
@@ -50,6 +52,7 @@ void LauncherTest::SetUp() {
 }
 
 void LauncherTest::TearDown() {
+  release_health();
   ui::set_dialog_runner(std::move(previous_runner_));
   set_current_user(std::nullopt);
   settle();
@@ -100,6 +103,19 @@ std::unique_ptr<ZorvexLauncher> LauncherTest::signed_in_launcher() {
 
 void LauncherTest::wait_for_posts(std::size_t count) {
   ASSERT_TRUE(dispatcher->wait_for_pending(count));
+}
+
+void LauncherTest::hold_health() {
+  std::lock_guard lock(health_mutex_);
+  health_held_ = true;
+}
+
+void LauncherTest::release_health() {
+  {
+    std::lock_guard lock(health_mutex_);
+    health_held_ = false;
+  }
+  health_released_.notify_all();
 }
 
 void LauncherTest::settle() {

@@ -14,7 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -76,6 +78,10 @@ class LauncherTest : public ::testing::Test {
   void wait_for_posts(std::size_t count = 1);
   // Runs what the Qt event loop has deferred (deletions).
   static void settle();
+  // While held, the fake server's "/health" answers only once released: a status probe stays
+  // in flight for as long as the test needs.
+  void hold_health();
+  void release_health();
 
   TempDir home;
   FakeHttpsServer server;
@@ -95,6 +101,9 @@ class LauncherTest : public ::testing::Test {
 
  private:
   ui::DialogRunner previous_runner_;
+  std::mutex health_mutex_;
+  std::condition_variable health_released_;
+  bool health_held_ = false;
 };
 
 }  // namespace zorvex::testing

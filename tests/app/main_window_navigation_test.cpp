@@ -162,13 +162,18 @@ TEST_F(NavigationTest, TheSidebarCarriesTheUserCardTheButtonsInOrderAndAHiddenBa
   EXPECT_EQ(badge->text(), "99+");
 }
 
-TEST_F(NavigationTest, TheStatusBarShowsTheFreshProbe) {
-  EXPECT_EQ(layout().status_bar()->label()->text(), StatusBar::READY_TEXT);
-  wait_for_posts();
+// The probe's answer is held at the server, so the first look always comes before it.
+TEST_F(LauncherTest, TheStatusBarShowsReadyUntilTheFreshProbeAnswers) {
+  hold_health();
+  const auto launcher = signed_in_launcher();
+  const ui::ThemedLabel* status = launcher->main_layout()->status_bar()->label();
   dispatcher->run_due();
-  EXPECT_EQ(layout().status_bar()->label()->text(), "🟢 Serwer online | Discord: ✅");
-  EXPECT_EQ(layout().status_bar()->label()->label_style().text_color,
-            std::string(ui::COLORS["success"]));
+  EXPECT_EQ(status->text(), StatusBar::READY_TEXT);
+
+  release_health();
+  ASSERT_TRUE(dispatcher->run_until([&] { return status->text() != StatusBar::READY_TEXT; }));
+  EXPECT_EQ(status->text(), "🟢 Serwer online | Discord: ✅");
+  EXPECT_EQ(status->label_style().text_color, std::string(ui::COLORS["success"]));
 }
 
 TEST_F(NavigationTest, CtrlHOpensTheShortcutsHelpWithItsRows) {

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <fstream>
 #include <memory>
 #include <mutex>
 
@@ -167,6 +168,14 @@ TEST_F(AuthManagerTest, LoginAnswersAreReadAsTheServerMeantThem) {
       {"status only", {500, "{}"}, false, "Błąd logowania: 500"},
       {"page instead of JSON", {502, "<html>Bad Gateway</html>", "text/html"}, false,
        "Nieprawidłowa odpowiedź serwera: 502"},
+      {"captive portal page", {200, "<!DOCTYPE html><title>Wi-Fi</title>", "text/html"}, false,
+       "Nieprawidłowa odpowiedź serwera: 200"},
+      {"bare text with a line break", {200, "abcdefghijk\r\nX-Admin: 1", "text/plain"}, false,
+       "Nieprawidłowa odpowiedź serwera: 200"},
+      {"bare text with blanks", {200, "Witaj w sieci hotelowej", "text/plain"}, false,
+       "Nieprawidłowa odpowiedź serwera: 200"},
+      {"reversing controls in a message", {403, R"({"message": "\u202Eexe.live"})"}, false,
+       "exe.live"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -385,6 +394,14 @@ TEST_F(AuthManagerTest, ClearTokenFromOlderDataIsAcceptedAndStoredProtected) {
   const std::string stored = stored_setting();
   EXPECT_EQ(stored.find("old-clear-token"), std::string::npos);
   EXPECT_EQ(ordered_json::parse(stored)["saved_at"], "2020-01-01T10:00:00");
+  for (const char* file : {"launcher.db", "launcher.db-wal"}) {
+    std::error_code missing;
+    if (!std::filesystem::exists(home_ / file, missing)) continue;
+    std::ifstream in(home_ / file, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(bytes.find("old-clear-token"), std::string::npos)
+        << "the clear token lingers in " << file;
+  }
   set_current_user(std::nullopt);
   EXPECT_EQ(make()->load_token()->token, "old-clear-token");
 }

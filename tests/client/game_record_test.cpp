@@ -43,12 +43,26 @@ TEST(GameRecord, ServerValuesWinAndUnknownFieldsSurvive) {
       {R"({"id": "i", "icon": null})", "icon", nullptr},
       {R"({"id": "j", "md5": "ABC", "extra": {"a": 1}})", "extra", ordered_json{{"a", 1}}},
       {R"({"id": "k", "name": ""})", "color", "#7c4dff"},
+      {R"({"id": "l", "price": 1e308})", "price", 0.0},
+      {R"({"id": "m", "price": -5})", "price", 0.0},
+      {R"({"id": "n", "price": "2e7"})", "price", 0.0},
+      {R"({"id": "o", "price": 999999.99})", "price", 999999.99},
   };
   for (const auto& c : cases) {
     const auto record = GameRecord::normalised(ordered_json::parse(c.entry));
     EXPECT_EQ(record.json()[c.field], c.expected) << c.entry;
   }
   EXPECT_EQ(GameRecord::normalised(ordered_json::parse(R"({"id": 7})")).id(), "7");
+}
+
+TEST(GameRecord, DisplayTextsLoseReversingControlsButTheIdStaysAsSent) {
+  // As a disk copy holds it: not normalised again.
+  const GameRecord record(ordered_json::parse(
+      R"({"id": "a\u202Eb", "name": "\u202Eexe.live", "developer": "Stu\u2067dio", "price": 1e308})"));
+  EXPECT_EQ(record.name(), "exe.live");
+  EXPECT_EQ(record.developer(), "Studio");
+  EXPECT_EQ(record.id(), "a\u202Eb");
+  EXPECT_EQ(record.price(), 0);
 }
 
 TEST(GameRecord, GeneratedColourIsTheStartOfTheNamesMd5) {

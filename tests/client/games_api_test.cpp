@@ -123,12 +123,37 @@ TEST_F(GamesApiTest, ReadTimeoutIsReportedAsTimeout) {
   EXPECT_TRUE(console.contains("❌ Nie udało się pobrać gier: Timeout: "));
 }
 
-TEST_F(GamesApiTest, NonArrayBodyEmptiesTheCatalogueWhichIsThenNeverFresh) {
-  serve({200}, R"({"games": []})");
+TEST_F(GamesApiTest, AnEmptyListEmptiesTheCatalogueWhichIsThenNeverFresh) {
+  serve({200}, "[]");
   auto api = make_api();
   EXPECT_TRUE(api.fetch_games()->empty());
   api.fetch_games();
   EXPECT_EQ(games_requests_, 2u);
+}
+
+TEST_F(GamesApiTest, AnswersThatAreNoListOfGamesKeepTheCatalogueAndItsDiskCopy) {
+  const std::vector<std::string> bodies = {THREE_GAMES, R"({"games": []})", "null",
+                                           std::string(100000, '[')};
+  server_.routes().Get("/health", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content("{}", "application/json");
+  });
+  server_.routes().Get("/games", [&](const httplib::Request&, httplib::Response& res) {
+    // The first answer, then each of the others for all three attempts of one fetch.
+    const size_t n = games_requests_++;
+    res.set_content(bodies[std::min((n + 2) / 3, bodies.size() - 1)], "application/json");
+  });
+  server_.start();
+  ConsoleCapture console;
+  auto api = make_api();
+  ASSERT_EQ(api.fetch_games()->size(), 3u);
+  for (std::size_t round = 1; round < bodies.size(); ++round)
+    EXPECT_EQ(api.fetch_games(true)->size(), 3u) << bodies[round].substr(0, 20);
+  EXPECT_TRUE(console.contains("⚠️ Request error: odpowiedź nie jest listą gier"));
+  EXPECT_TRUE(console.contains("⚠️ Request error: nieprawidłowy JSON w odpowiedzi"));
+  api.shutdown();
+  const auto saved = read_json_file(home_ / "games_cache.json");
+  ASSERT_TRUE(saved.ok);
+  EXPECT_EQ(saved.value["count"], 3);
 }
 
 TEST_F(GamesApiTest, DiskCopyOlderThanADayIsIgnored) {

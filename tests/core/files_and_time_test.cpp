@@ -1,11 +1,17 @@
 #include "core/digest.h"
 #include "core/json_file.h"
+#include "core/json_text.h"
+#include "core/os_error.h"
+#include "core/set_aside.h"
 #include "core/time_text.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cerrno>
 #include <fstream>
+#include <thread>
 
 namespace zorvex {
 namespace {
@@ -29,6 +35,49 @@ TEST(TimeText, ParsesWhatItWritesAndRefusesOtherText) {
     EXPECT_FALSE(parse_iso_local(bad)) << bad;
 }
 
+TEST(TimeText, RefusesWhatNoClockCanHoldAndSignedFields) {
+  for (const char* bad : {"2263-01-01T00:00:00", "2262-04-12T00:00:00", "9999-12-31T23:59:59",
+                          "1677-09-21T00:12:44", "0000-01-01T00:00:00", "2025-03-01T-1:05:09",
+                          "2025-03-01T14:-5:09", "2025-03-01T14:05:-9", "-025-03-01T14:05:09",
+                          "2025-+3-01T14:05:09", "2025-03-01T14:05:09.-5", "2025-02-29T00:00:00",
+                          "2025-04-31T00:00:00"})
+    EXPECT_FALSE(parse_iso_local(bad)) << bad;
+  for (const char* good : {"1678-01-01T00:00:00", "2261-12-31T23:59:59", "2024-02-29T12:00:00"})
+    EXPECT_TRUE(parse_iso_local(good)) << good;
+  const auto late = parse_iso_local("2261-12-31T23:59:59");
+  ASSERT_TRUE(late);
+  EXPECT_GT(*late, std::chrono::system_clock::now()) << "no wrap into the past";
+}
+
+TEST(JsonText, RefusesDocumentsNestedDeeperThanTheLimit) {
+  const auto nested = [](std::size_t depth, char open, char close) {
+    return std::string(depth, open) + std::string(depth, close);
+  };
+  EXPECT_TRUE(parse_json(nested(MAX_JSON_DEPTH, '[', ']')).ok);
+  const JsonParse deep = parse_json(nested(MAX_JSON_DEPTH + 1, '[', ']'));
+  EXPECT_FALSE(deep.ok);
+  EXPECT_NE(deep.error.find("głębiej"), std::string::npos) << deep.error;
+  EXPECT_FALSE(parse_json(R"({"a":)" + nested(MAX_JSON_DEPTH, '[', ']') + "}").ok);
+  // The attack as it came: a 200 KB answer of nothing but opening brackets.
+  EXPECT_FALSE(parse_json(std::string(200000, '[')).ok);
+
+  // Brackets inside strings, escaped quotes included, are text.
+  const std::string text = R"(["\"[[[[", "\\", ")" + std::string(1000, '{') + R"("])";
+  const JsonParse flat = parse_json(text);
+  ASSERT_TRUE(flat.ok) << flat.error;
+  EXPECT_EQ(flat.value.size(), 3u);
+  EXPECT_TRUE(json_depth_within("[1, [2]]", 2));
+  EXPECT_FALSE(json_depth_within("[1, [2]]", 1));
+}
+
+TEST(JsonText, ReadFilesThroughTheSameLimit) {
+  testing::TempDir dir;
+  std::ofstream(dir / "deep.json") << std::string(30000, '[') << std::string(30000, ']');
+  const JsonRead read = read_json_file(dir / "deep.json");
+  EXPECT_FALSE(read.ok);
+  EXPECT_FALSE(read.missing);
+}
+
 TEST(JsonFile, AtomicWriteReplacesTargetAndLeavesNoTwin) {
   testing::TempDir dir;
   const auto target = dir / "games_cache.json";
@@ -46,14 +95,74 @@ TEST(JsonFile, AtomicWriteReplacesTargetAndLeavesNoTwin) {
   EXPECT_NE(text.find("\n  \"alpha\""), std::string::npos);
 }
 
-TEST(JsonFile, FailedWriteKeepsTheOldFile) {
+TEST(JsonFile, FailedWriteKeepsTheOldFileAndSaysWhyInPolish) {
+  testing::TempDir dir;
+  // A name that fits, whose temporary twin, longer by its random part, does not.
+  const auto target = dir / (std::string(248, 'g') + ".json");
+  std::ofstream(target) << "{}";
+  const auto result = write_text_atomic(target, "new");
+  EXPECT_FALSE(result.ok);
+  EXPECT_NE(result.error.find("nazwa pliku jest za długa"), std::string::npos) << result.error;
+  EXPECT_TRUE(read_json_file(target).ok);
+}
+
+TEST(JsonFile, WritersAtOnceNeverShareATemporary) {
   testing::TempDir dir;
   const auto target = dir / "SYS-BIC.json";
-  std::ofstream(target) << "{}";
-  const auto result = write_text_atomic(target, "new", dir / "missing-folder" / "SYS-BIC.tmp");
-  EXPECT_FALSE(result.ok);
-  EXPECT_FALSE(result.error.empty());
-  EXPECT_TRUE(read_json_file(target).ok);
+  std::atomic<bool> torn = false;
+  std::atomic<int> failed = 0;
+  const auto writer = [&](char fill) {
+    // Large enough that two writes into one file would interleave.
+    const nlohmann::ordered_json value = {{"fill", std::string(200000, fill)}};
+    for (int i = 0; i < 40; ++i)
+      if (!write_json_atomic(target, value).ok) ++failed;
+  };
+  std::thread a(writer, 'a'), b(writer, 'b');
+  std::thread reader([&] {
+    for (int i = 0; i < 200; ++i) {
+      const JsonRead read = read_json_file(target);
+      if (!read.missing && !read.ok) torn = true;
+    }
+  });
+  a.join();
+  b.join();
+  reader.join();
+  EXPECT_FALSE(torn);
+  EXPECT_EQ(failed, 0);
+  std::size_t files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    ++files;
+    EXPECT_EQ(entry.path().filename(), "SYS-BIC.json") << "no temporary is left";
+  }
+  EXPECT_EQ(files, 1u);
+}
+
+TEST(SetAside, MovesAFileAndItsCompanionsUnderADatedName) {
+  testing::TempDir dir;
+  std::ofstream(dir / "launcher.db") << "zepsute";
+  std::ofstream(dir / "launcher.db-wal") << "log";
+  const auto when = parse_iso_local("2025-03-01T14:05:09");
+  ASSERT_TRUE(when);
+  const SetAside first = set_aside_damaged(dir / "launcher.db", *when, {"-wal", "-shm"});
+  ASSERT_TRUE(first.ok) << first.error;
+  EXPECT_EQ(first.moved_to, dir / "launcher.damaged-20250301-140509.db");
+  EXPECT_FALSE(std::filesystem::exists(dir / "launcher.db"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "launcher.db-wal"));
+  EXPECT_TRUE(std::filesystem::exists(dir / "launcher.damaged-20250301-140509.db-wal"));
+
+  std::ofstream(dir / "launcher.db") << "znowu";
+  const SetAside second = set_aside_damaged(dir / "launcher.db", *when);
+  EXPECT_EQ(second.moved_to, dir / "launcher.damaged-20250301-140509-2.db");
+  EXPECT_FALSE(set_aside_damaged(dir / "none.json", *when).ok);
+}
+
+TEST(OsError, ReasonsReadInPolish) {
+  const std::pair<int, const char*> cases[] = {
+      {ENOSPC, "brak miejsca na dysku"},   {EACCES, "brak uprawnień"},
+      {ENOTDIR, "część ścieżki nie jest folderem"}, {ENAMETOOLONG, "nazwa pliku jest za długa"},
+      {EHWPOISON, "błąd systemu (kod 133)"},
+  };
+  for (const auto& [code, text] : cases) EXPECT_EQ(os_error_text(code), text) << code;
 }
 
 TEST(JsonFile, ReadReportsMissingAndMalformed) {

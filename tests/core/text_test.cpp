@@ -23,5 +23,16 @@ TEST(Text, TrimAndLength) {
   EXPECT_EQ(utf8_code_points("Łó🎮\xff"), U"Łó🎮\xff");
 }
 
+TEST(Text, BidiControlsAreDroppedAndEverythingElseKept) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"\u202Eexe.live", "exe.live"},
+      {"a\u200Eb\u200Fc\u061Cd", "abcd"},
+      {"\u202A\u202B\u202C\u202D\u2066\u2067\u2068\u2069x", "x"},
+      {"Łódź – “cytat” … ✅", "Łódź – “cytat” … ✅"},  // other E2 80 / E2 9C characters stay
+      {"\xE2\x80", "\xE2\x80"},                     // a cut-off sequence stays as it is
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(without_bidi_controls(in), out) << in;
+}
+
 }  // namespace
 }  // namespace zorvex

@@ -91,6 +91,104 @@ TEST_F(HttpClientTest, SpeaksNoSchemeButHttpAndHttpsEvenOnRedirects) {
   EXPECT_EQ(followed.body, "hi");
 }
 
+// A plain-HTTP server on 127.0.0.1, for redirects out of HTTPS.
+class PlainHttpServer {
+ public:
+  PlainHttpServer() { port_ = server_.bind_to_any_port("127.0.0.1"); }
+  ~PlainHttpServer() {
+    if (!thread_.joinable()) return;
+    server_.stop();
+    thread_.join();
+  }
+  void start() {
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
+    while (!server_.is_running()) std::this_thread::yield();
+  }
+  httplib::Server& routes() { return server_; }
+  std::string origin() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+ private:
+  httplib::Server server_;
+  int port_ = 0;
+  std::thread thread_;
+};
+
+TEST_F(HttpClientTest, RedirectsNeverLeaveHttpsNorCarryABodyToAnotherOrigin) {
+  FakeHttpsServer elsewhere;
+  PlainHttpServer plain;
+  std::atomic<int> elsewhere_hits = 0, plain_hits = 0;
+  std::string body_seen_here;
+  std::mutex mutex;
+  for (auto* routes : {&elsewhere.routes(), &plain.routes()}) {
+    std::atomic<int>& hits = routes == &plain.routes() ? plain_hits : elsewhere_hits;
+    const auto count = [&hits](const auto&, auto& res) {
+      ++hits;
+      res.set_content(R"({"token": "obcy"})", "application/json");
+    };
+    routes->Get("/target", count);
+    routes->Post("/target", count);
+  }
+  server.routes().Post("/target", [&](const httplib::Request& req, auto& res) {
+    std::lock_guard lock(mutex);
+    body_seen_here = req.body;
+    res.set_content("{}", "application/json");
+  });
+  server.routes().Get("/go", [&](const httplib::Request& req, auto& res) {
+    res.status = 307;
+    res.set_header("Location", req.get_param_value("to"));
+  });
+  server.routes().Post("/go", [&](const httplib::Request& req, auto& res) {
+    res.status = std::stoi(req.get_param_value("status"));
+    res.set_header("Location", req.get_param_value("to"));
+  });
+  elsewhere.start();
+  plain.start();
+  server.start();
+  HttpClient client;
+
+  struct Case {
+    const char* what;
+    Request request;
+    long status;  // of the answer: the redirect itself when it is not followed
+  };
+  const std::string to_plain = plain.origin() + "/target";
+  const std::string to_elsewhere = elsewhere.origin() + "/target";
+  const auto post = [&](const char* status, const std::string& to) {
+    httplib::Params params{{"status", status}, {"to", to}};
+    return Request::post_json(url("/go?" + httplib::detail::params_to_query_str(params)),
+                              {{"password", "tajne"}});
+  };
+  const std::vector<Case> cases = {
+      {"GET out of https", Request::get(url("/go?to=" + to_plain)), 307},
+      {"GET to another https origin", Request::get(url("/go?to=" + to_elsewhere)), 200},
+      {"POST 307 to another origin", post("307", to_elsewhere), 307},
+      {"POST 308 to another origin", post("308", to_elsewhere), 308},
+      {"POST 302 to another origin", post("302", to_elsewhere), 302},
+      {"POST 307 on the same origin", post("307", "/target"), 200},
+  };
+  for (const Case& c : cases) {
+    const Response response = client.send(c.request);
+    EXPECT_TRUE(response.answered()) << c.what << ": " << response.error;
+    EXPECT_EQ(response.status, c.status) << c.what;
+    if (c.status != 200) EXPECT_TRUE(response.body.empty()) << c.what;
+  }
+  EXPECT_EQ(plain_hits, 0);
+  EXPECT_EQ(elsewhere_hits, 1) << "only the bodiless GET went there";
+  std::lock_guard lock(mutex);
+  EXPECT_EQ(body_seen_here, R"({"password":"tajne"})");
+}
+
+TEST_F(HttpClientTest, APlainHttpRequestMayBeRedirectedToHttps) {
+  PlainHttpServer plain;
+  plain.routes().Get("/go", [&](const auto&, auto& res) { res.set_redirect(url("/hello")); });
+  server.routes().Get("/hello", [](const auto&, auto& res) { res.set_content("hi", "text/plain"); });
+  plain.start();
+  server.start();
+  const Response response = HttpClient().send(Request::get(plain.origin() + "/go"));
+  EXPECT_TRUE(response.ok()) << response.error;
+  EXPECT_EQ(response.body, "hi");
+}
+
 TEST_F(HttpClientTest, SendsTheDefaultsWithTheRequestsHeadersLaidOver) {
   std::mutex mutex;
   httplib::Headers seen;
@@ -148,6 +246,49 @@ TEST_F(HttpClientTest, DecodesCompressedBodies) {
     EXPECT_EQ(response.headers.get("Content-Encoding"), encoding);
     EXPECT_EQ(response.body, text) << encoding;
   }
+}
+
+TEST_F(HttpClientTest, ABodyLargerThanItsCapAfterDecodingIsDropped) {
+  const std::string zeros(2 * 1024 * 1024, '0');  // a few KiB once compressed
+  server.routes().Get("/big", [&](const auto&, auto& res) { res.set_content(zeros, "application/json"); });
+  server.start();
+  HttpClient client(ClientOptions{.accept_encoding = "gzip"});
+  EXPECT_EQ(Request().max_answer_bytes, MAX_ANSWER_BYTES);
+
+  Request capped = Request::get(url("/big"));
+  capped.max_answer_bytes = 100000;
+  const Response response = client.send(capped);
+  EXPECT_TRUE(response.ok()) << response.error;
+  EXPECT_TRUE(response.body_too_large);
+  EXPECT_TRUE(response.body.empty());
+  EXPECT_FALSE(response.json());
+
+  capped.max_answer_bytes = zeros.size();
+  const Response whole = client.send(capped);
+  EXPECT_FALSE(whole.body_too_large);
+  EXPECT_EQ(whole.body.size(), zeros.size());
+}
+
+TEST_F(HttpClientTest, ATricklingAnswerEndsAtItsDeadline) {
+  // One byte every 20 ms keeps any read time-out quiet; the whole answer would take 4 s.
+  server.routes().Get("/trickle", [&](const auto&, auto& res) {
+    res.set_chunked_content_provider("text/plain", [](std::size_t offset, httplib::DataSink& sink) {
+      if (offset == 200) {
+        sink.done();
+        return true;
+      }
+      std::this_thread::sleep_for(20ms);
+      sink.write("x", 1);
+      return true;
+    });
+  });
+  server.start();
+  Request request = Request::get(url("/trickle")).with_timeouts(5s, 5s);
+  EXPECT_EQ(request.deadline, 10s);
+  request.deadline = 300ms;
+  const Response response = HttpClient().send(request);
+  EXPECT_EQ(response.failure_kind(), FailureKind::ReadTimeout) << response.error;
+  EXPECT_LT(response.body.size(), 100u);
 }
 
 TEST_F(HttpClientTest, HeadTellsTheSizeWithoutTheBody) {

@@ -163,7 +163,8 @@ TEST_F(SocialManagerTest, TheLoopRefreshesOnlyWhenTheListIsOlderThanThirtySecond
 
 TEST_F(SocialManagerTest, StoppingGivesUpTheLoopsRequestInFlight) {
   auto o = options();
-  o.read_timeout = 0ms;  // no time-out of its own: only stopping ends the request
+  o.connect_timeout = 60s;  // longer than the test waits: only stopping ends the request
+  o.read_timeout = 60s;
   SocialManager social(o);
   server_.hold();
   social.start();

@@ -62,6 +62,19 @@ class ManualDispatcher final : public ui::Dispatcher {
     return true;
   }
 
+  // Runs what falls due at the current virtual time, as workers post it, until `done` holds;
+  // false when it does not within ten seconds. For a wait on one particular answer when other
+  // posts may already be pending.
+  bool run_until(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (;;) {
+      run_due();
+      if (done()) return true;
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::yield();
+    }
+  }
+
  private:
   struct Item {
     long due_ms;

@@ -1,6 +1,8 @@
 #include "ui/games/game_card.h"
 
+#include "support/demo_records.h"
 #include "support/manual_dispatcher.h"
+#include "support/text_fit_check.h"
 #include "test_games.h"
 #include "ui/games/badge_label.h"
 #include "ui/games/emoji_label.h"
@@ -95,9 +97,34 @@ TEST_F(GameCardTest, ActionButtonFollowsTheState) {
     if (built->action_button()) {
       EXPECT_EQ(built->action_button()->button_style().fill, c.fill);
       EXPECT_EQ(built->action_button()->button_style().text_color, "black");
-      EXPECT_EQ(built->action_button()->size(), QSize(100, 35));
+      EXPECT_EQ(built->action_button()->height(), 35);
+      EXPECT_GE(built->action_button()->width(), 100);
     }
     EXPECT_EQ(built->findChildren<QPushButton*>().size(), built->action_button() ? 2 : 1);
+  }
+}
+
+// Every demo game, in every state, on a card as narrow as a store column of the smallest main
+// window and as wide as a card asks: each text is whole, or shortened with "…" and whole in its
+// tooltip.
+TEST_F(GameCardTest, DemoGamesShowEveryTextWholeOrShortenedWithATooltip) {
+  const GameCardState states[] = {
+      {},
+      {.in_library = true},
+      {.in_library = true, .is_installed = true, .install_path = "/g"},
+      {.in_library = true, .is_installed = true, .install_path = "/g", .has_update = true},
+  };
+  for (const int width : {270, GameCard::CARD_WIDTH}) {
+    for (const GamePtr& game : testing::demo_records()) {
+      for (const GameCardState& state : states) {
+        SCOPED_TRACE(game->name() + " at " + std::to_string(width));
+        QWidget window;
+        window.resize(width, GameCard::CARD_HEIGHT);
+        (new GameCard(&window, game, state))->setGeometry(0, 0, width, GameCard::CARD_HEIGHT);
+        window.show();
+        EXPECT_EQ(testing::clipped_texts(window), QStringList());
+      }
+    }
   }
 }
 

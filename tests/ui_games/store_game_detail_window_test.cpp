@@ -2,7 +2,9 @@
 
 #include "client/shared_state.h"
 #include "fake_send.h"
+#include "support/demo_records.h"
 #include "support/manual_dispatcher.h"
+#include "support/text_fit_check.h"
 #include "test_games.h"
 #include "ui/games/screenshot_carousel.h"
 #include "ui/kit/dialogs.h"
@@ -128,6 +130,23 @@ TEST_F(StoreGameDetailWindowTest, ShowsTheGame) {
   EXPECT_EQ(window->add_button()->text(), "🛒 Kup za 59.90 zł");
   EXPECT_NE(button(*window, "🔙 Wróć do sklepu"), nullptr);
   window->findChild<ScrollColumn*>()->content()->grab().save("store_detail_window.png");
+  delete window;
+}
+
+// The header gives the name the room left of the price ("Gwiezdny Kurier" beside "DARMOWE"):
+// every text of every demo game's window is whole, or shortened with its tooltip.
+TEST_F(StoreGameDetailWindowTest, DemoGamesShowEveryTextWholeOrShortenedWithATooltip) {
+  for (const GamePtr& game : testing::demo_records()) {
+    SCOPED_TRACE(game->name());
+    auto* window = new StoreGameDetailWindow(&master, game, {}, {.send = std::ref(*send)});
+    EXPECT_EQ(testing::clipped_texts(*window), QStringList());
+    delete window;
+  }
+  auto* window = new StoreGameDetailWindow(
+      &master, game_from(R"({"id": "d", "name": "Kroniki Zapomnianego Królestwa Północy",
+                             "price": 149.99, "developer": "Bardzo Długa Nazwa Studia"})"),
+      {}, {.send = std::ref(*send)});
+  EXPECT_EQ(testing::clipped_texts(*window), QStringList());
   delete window;
 }
 

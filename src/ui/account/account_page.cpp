@@ -35,7 +35,9 @@ void AccountPage::add_error_label() {
   error_label_ = new ThemedLabel(
       this, {}, {.text_color = std::string(COLORS["danger"]), .wrap_width = ERROR_WRAP_WIDTH});
   error_label_->setAlignment(Qt::AlignCenter);
-  static_cast<QVBoxLayout*>(layout())->addWidget(error_label_, 0, Qt::AlignHCenter);
+  // The label spans the column (up to its wrap width), so the layout gives it the height its
+  // lines need at that width.
+  static_cast<QVBoxLayout*>(layout())->addWidget(error_label_);
 }
 
 void AccountPage::add_button(ThemedButton* button) {

@@ -6,6 +6,7 @@
 #include "ui/games/game_labels.h"
 #include "ui/games/place_layout.h"
 #include "ui/games/rounded_panel.h"
+#include "ui/kit/elided_label.h"
 #include "ui/kit/style.h"
 #include "ui/kit/themed_button.h"
 
@@ -67,19 +68,6 @@ QString field_text(const GameRecord& game, std::string_view field, std::string_v
 // Clicks that land on an inert part of the card stop there instead of reaching the card.
 void make_inert(QWidget* widget) { widget->setAttribute(Qt::WA_NoMousePropagation); }
 
-// Plain text in the card's own font and colour, shown exactly as the server sent it.
-QLabel* text_label(QWidget* parent, const QString& text, int font_size, bool bold,
-                   std::string_view colour) {
-  auto* label = new QLabel(parent);
-  label->setTextFormat(Qt::PlainText);
-  label->setText(text);
-  label->setFont(sized_font(label->font(), font_size, bold));
-  QPalette colours = label->palette();
-  colours.setColor(QPalette::WindowText, qt_color(colour));
-  label->setPalette(colours);
-  return label;
-}
-
 }  // namespace
 
 GameCard::GameCard(QWidget* master, GamePtr game, GameCardState state, GameCardCallbacks callbacks)
@@ -139,8 +127,8 @@ void GameCard::build_content() {
   lines->setSpacing(2);
 
   QLabel* name =
-      text_label(content, field_text(*game_, "name", "Unknown"), 18, true, COLORS["text"]);
-  // A long name is cut at the card's edge rather than widening the whole grid column.
+      new ElidedLabel(content, field_text(*game_, "name", "Unknown"), 18, true, COLORS["text"]);
+  // A long name is shortened at the card's edge rather than widening the whole grid column.
   name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   lines->addWidget(name);
   // The emoji goes on a label of its own, drawn once for all cards; the text beside it varies.
@@ -149,7 +137,7 @@ void GameCard::build_content() {
     auto* line = new QHBoxLayout;
     line->setSpacing(4);
     line->addWidget(new EmojiLabel(content, emoji, font_size, std::string(colour)));
-    QLabel* label = text_label(content, text, font_size, false, colour);
+    QLabel* label = new ElidedLabel(content, text, font_size, false, colour);
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     line->addWidget(label, 1);
     lines->addLayout(line);
@@ -166,7 +154,7 @@ void GameCard::build_footer() {
   auto* row = new QHBoxLayout(footer);
   row->setContentsMargins(SIDE_MARGIN, SIDE_MARGIN, SIDE_MARGIN, SIDE_MARGIN);
 
-  QLabel* price = text_label(footer, qt_text(price_text(*game_)), 16, true,
+  QLabel* price = new ElidedLabel(footer, qt_text(price_text(*game_)), 16, true,
                              COLORS[is_free(*game_) ? "success" : "text"]);
   make_inert(price);
   row->addWidget(price);
@@ -198,7 +186,7 @@ void GameCard::build_footer_buttons() {
                                     {.fill = std::string(look.fill),
                                      .text_color = "black",
                                      .hover = std::string(look.hover),
-                                     .width = ACTION_WIDTH,
+                                     .min_width = ACTION_WIDTH,
                                      .height = BUTTON_HEIGHT,
                                      .font_size = look.font_size,
                                      .bold = true});

@@ -3,6 +3,7 @@
 #include <QWidget>
 #include <QWidgetItem>
 
+#include <algorithm>
 #include <cmath>
 
 namespace zorvex::ui {
@@ -55,12 +56,18 @@ void PlaceLayout::setGeometry(const QRect& area) {
       entry.item->setGeometry(area);
       continue;
     }
-    const QSize size = entry.item->sizeHint();
+    QSize size = entry.item->sizeHint();
     const int x = area.x() + static_cast<int>(std::lround(area.width() * p.rel_x));
     const int y = area.y() + static_cast<int>(std::lround(area.height() * p.rel_y)) + p.offset_y;
+    int left = aligned_start(x, size.width(), p.anchor, Qt::AlignLeft, Qt::AlignRight);
+    if (p.starts_after != nullptr)
+      left = std::max(left, p.starts_after->geometry().right() + 1 + p.gap);
+    if (p.ends_before != nullptr) {
+      const int room = p.ends_before->geometry().left() - p.gap - left;
+      size.setWidth(std::max(entry.item->minimumSize().width(), std::min(size.width(), room)));
+    }
     entry.item->setGeometry(
-        QRect(aligned_start(x, size.width(), p.anchor, Qt::AlignLeft, Qt::AlignRight),
-              aligned_start(y, size.height(), p.anchor, Qt::AlignTop, Qt::AlignBottom),
+        QRect(left, aligned_start(y, size.height(), p.anchor, Qt::AlignTop, Qt::AlignBottom),
               size.width(), size.height()));
   }
 }

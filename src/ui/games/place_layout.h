@@ -13,6 +13,12 @@ struct Placement {
   int offset_y = 0;
   Qt::Alignment anchor = Qt::AlignLeft | Qt::AlignTop;
   bool fill = false;
+  // Widgets placed earlier that this one keeps `gap` pixels away from: it starts right of
+  // `starts_after` (moved along) and ends left of `ends_before` (narrowed to fit), as a header's
+  // title between a wide icon and the price.
+  QWidget* starts_after = nullptr;
+  QWidget* ends_before = nullptr;
+  int gap = 0;
 };
 
 // Lays widgets over one another at fixed relative points, each at its preferred size; later

@@ -6,6 +6,7 @@
 #include "ui/games/place_layout.h"
 #include "ui/games/screenshot_carousel.h"
 #include "ui/kit/dialogs.h"
+#include "ui/kit/elided_label.h"
 #include "ui/kit/scroll_column.h"
 #include "ui/kit/style.h"
 #include "ui/kit/themed_button.h"
@@ -32,6 +33,7 @@ constexpr int SECTION_TITLE_SIZE = 18;
 constexpr int DESCRIPTION_HEIGHT = 200;
 constexpr int ADD_BUTTON_HEIGHT = 50;
 constexpr int BACK_BUTTON_HEIGHT = 40;
+constexpr int TITLE_GAP = 20;  // between the title and the icon or the price
 constexpr std::string_view NO_RATING = "Brak oceny";
 
 struct DetailRow {
@@ -124,14 +126,22 @@ void StoreGameDetailWindow::build_header(QWidget* page) {
   auto* icon = new ThemedLabel(header, text_of(*game_, "icon", "🎮"), {.font_size = ICON_FONT_SIZE});
   place->place(icon, {.rel_x = 0.15, .rel_y = 0.5, .anchor = Qt::AlignCenter});
 
+  auto* price =
+      new ThemedLabel(header, qt_text(price_text(*game_)),
+                      {.font_size = PRICE_FONT_SIZE,
+                       .bold = true,
+                       .text_color = std::string(COLORS[is_free(*game_) ? "success" : "text"])});
+  place->place(price, {.rel_x = 0.95, .rel_y = 0.5, .anchor = Qt::AlignRight | Qt::AlignVCenter});
+
   auto* info = new QWidget(header);
   auto* lines = new QVBoxLayout(info);
   lines->setContentsMargins(0, 0, 0, 0);
-  lines->addWidget(new ThemedLabel(info, text_of(*game_, "name", "Unknown"),
-                                   {.font_size = TITLE_FONT_SIZE, .bold = true}));
-  lines->addWidget(
-      new ThemedLabel(info, "👤 " + text_of(*game_, "developer", "Nieznany deweloper"),
-                      {.font_size = 14, .text_color = std::string(COLORS["text_secondary"])}));
+  // A name or developer longer than the room left of the price ends in "…" (tooltip: all).
+  lines->addWidget(new ElidedLabel(info, text_of(*game_, "name", "Unknown"), TITLE_FONT_SIZE,
+                                   true, COLORS["text"]));
+  lines->addWidget(new ElidedLabel(info,
+                                   "👤 " + text_of(*game_, "developer", "Nieznany deweloper"), 14,
+                                   false, COLORS["text_secondary"]));
   auto* rating_line = new QHBoxLayout;
   const std::string rating = game_->text("rating", NO_RATING);
   rating_line->addWidget(
@@ -147,14 +157,12 @@ void StoreGameDetailWindow::build_header(QWidget* page) {
                                           .padding_y = 2}));
   rating_line->addStretch(1);
   lines->addLayout(rating_line);
-  place->place(info, {.rel_x = 0.3, .rel_y = 0.5, .anchor = Qt::AlignLeft | Qt::AlignVCenter});
-
-  auto* price =
-      new ThemedLabel(header, qt_text(price_text(*game_)),
-                      {.font_size = PRICE_FONT_SIZE,
-                       .bold = true,
-                       .text_color = std::string(COLORS[is_free(*game_) ? "success" : "text"])});
-  place->place(price, {.rel_x = 0.95, .rel_y = 0.5, .anchor = Qt::AlignRight | Qt::AlignVCenter});
+  place->place(info, {.rel_x = 0.3,
+                      .rel_y = 0.5,
+                      .anchor = Qt::AlignLeft | Qt::AlignVCenter,
+                      .starts_after = icon,
+                      .ends_before = price,
+                      .gap = TITLE_GAP});
 
   page->layout()->addWidget(header);
 }

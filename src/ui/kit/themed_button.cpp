@@ -2,6 +2,8 @@
 
 #include "ui/kit/style.h"
 
+#include <algorithm>
+
 namespace zorvex::ui {
 
 ThemedButton::ThemedButton(QWidget* parent, const QString& text, ButtonStyle style)
@@ -17,11 +19,15 @@ void ThemedButton::set_button_style(ButtonStyle style) {
       .set("color", style_.text_color)
       .set_px("border-radius", style_.corner_radius)
       .set_border(style_.border_width, style_.border_color)
-      .set_px("padding", 4)
+      .set_px("padding", PADDING)
       .rule(":hover")
       .set("background-color", style_.hover);
   setStyleSheet(sheet.text());
   setFont(sized_font(font(), style_.font_size, style_.bold));
+  // Qt's size hint for a style-sheet button can fall short of an emoji's width.
+  if (style_.min_width > 0)
+    setMinimumWidth(std::max(style_.min_width, fontMetrics().horizontalAdvance(text()) +
+                                                   2 * (PADDING + style_.border_width)));
   fix_size(*this, style_.width, style_.height);
 }
 

@@ -13,6 +13,7 @@ struct ButtonStyle {
   std::string text_color = std::string(COLORS["text"]);
   std::string hover = std::string(COLORS["accent_hover"]);
   int width = 0;  // 0: the layout decides
+  int min_width = 0;  // with no fixed width: at least this wide, wider when the text needs it
   int height = 0;
   int font_size = 13;
   bool bold = false;
@@ -26,6 +27,8 @@ class ThemedButton : public QPushButton {
   Q_OBJECT
 
  public:
+  static constexpr int PADDING = 4;  // between the text and the edge
+
   ThemedButton(QWidget* parent, const QString& text, ButtonStyle style = {});
 
   void set_button_style(ButtonStyle style);

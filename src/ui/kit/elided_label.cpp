@@ -1,0 +1,71 @@
+#include "ui/kit/elided_label.h"
+
+#include "ui/kit/style.h"
+
+#include <QEvent>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QStyle>
+
+namespace zorvex::ui {
+
+ElidedLabel::ElidedLabel(QWidget* parent, const QString& text) : QLabel(parent) {
+  setTextFormat(Qt::PlainText);
+  set_full_text(text);
+}
+
+ElidedLabel::ElidedLabel(QWidget* parent, const QString& text, int font_size, bool bold,
+                         std::string_view colour)
+    : ElidedLabel(parent, text) {
+  setFont(sized_font(font(), font_size, bold));
+  QPalette colours = palette();
+  colours.setColor(QPalette::WindowText, qt_color(colour));
+  setPalette(colours);
+}
+
+void ElidedLabel::set_full_text(const QString& text) {
+  setText(text);
+  elide();
+}
+
+QSize ElidedLabel::minimumSizeHint() const {
+  const QMargins margins = contentsMargins();
+  return {fontMetrics().horizontalAdvance(QStringLiteral("…")) + margins.left() + margins.right() +
+              2 * margin(),
+          QLabel::minimumSizeHint().height()};
+}
+
+bool ElidedLabel::event(QEvent* event) {
+  const bool handled = QLabel::event(event);
+  // A new font, style or text changes what fits.
+  if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange ||
+      event->type() == QEvent::Polish)
+    elide();
+  return handled;
+}
+
+void ElidedLabel::resizeEvent(QResizeEvent* event) {
+  QLabel::resizeEvent(event);
+  elide();
+}
+
+void ElidedLabel::elide() {
+  const QString full = text();
+  shown_ = fontMetrics().elidedText(full, Qt::ElideRight, contentsRect().width() - 2 * margin());
+  setToolTip(shown_ == full ? QString() : full);
+  update();
+}
+
+void ElidedLabel::paintEvent(QPaintEvent* event) {
+  if (shown_ == text()) {
+    QLabel::paintEvent(event);
+    return;
+  }
+  QPainter painter(this);
+  drawFrame(&painter);
+  const QRect room = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+  style()->drawItemText(&painter, room, QStyle::visualAlignment(layoutDirection(), alignment()),
+                        palette(), isEnabled(), shown_, foregroundRole());
+}
+
+}  // namespace zorvex::ui
