@@ -133,7 +133,14 @@ GameManager::~GameManager() {
 // ---- library on the server ----
 
 std::optional<std::string> GameManager::signed_in_username() const {
-  return zorvex::signed_in_username(options_.username);
+  std::optional<std::string> name;
+  if (options_.username) {
+    name = options_.username();
+  } else if (const auto user = current_user()) {
+    name = user->username;
+  }
+  if (name && name->empty()) return std::nullopt;
+  return name;
 }
 
 std::string GameManager::library_url(std::string_view username) const {

@@ -43,15 +43,4 @@ void set_current_user(std::optional<TokenRecord> record) {
   user() = std::move(record);
 }
 
-std::optional<std::string> signed_in_username(const UsernameSource& source) {
-  std::optional<std::string> name;
-  if (source) {
-    name = source();
-  } else if (const auto record = current_user()) {
-    name = record->username;
-  }
-  if (name && name->empty()) return std::nullopt;
-  return name;
-}
-
 }  // namespace zorvex

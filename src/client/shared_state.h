@@ -4,7 +4,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <functional>
 #include <optional>
 #include <string>
 
@@ -28,10 +27,5 @@ struct TokenRecord {
 // CURRENT_USER: the signed-in user, empty when nobody is signed in (offline use).
 std::optional<TokenRecord> current_user();
 void set_current_user(std::optional<TokenRecord> user);
-
-// The signed-in user's name: what `source` says when it is set (a manager's seam), else the
-// name in CURRENT_USER. An empty name counts as nobody.
-using UsernameSource = std::function<std::optional<std::string>()>;
-std::optional<std::string> signed_in_username(const UsernameSource& source);
 
 }  // namespace zorvex

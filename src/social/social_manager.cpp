@@ -1,6 +1,5 @@
 #include "social/social_manager.h"
 
-#include "client/shared_state.h"
 #include "core/console.h"
 #include "core/os_error.h"
 #include "core/text.h"
@@ -115,7 +114,9 @@ void SocialManager::poll_once() {
 // ---- friends and invitations ----
 
 std::optional<std::string> SocialManager::signed_in_username() const {
-  return zorvex::signed_in_username(options_.username);
+  std::optional<std::string> name = options_.username ? options_.username() : std::nullopt;
+  if (name && name->empty()) return std::nullopt;
+  return name;
 }
 
 bool SocialManager::cache_fresh_locked(const std::string& me,

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "client/shared_state.h"
 #include "core/clock.h"
 #include "core/deployment.h"
 #include "core/paths.h"
@@ -61,8 +60,9 @@ class SocialManager {
     std::string api_url = deployment().api_url;
     // The authorization headers of the signed-in user (the account manager's get_headers).
     std::function<net::HeaderMap()> headers;
-    // The signed-in user's name; unset: the name in CURRENT_USER.
-    UsernameSource username;
+    // The signed-in user's name (the program passes CURRENT_USER's); unset or empty: nobody is
+    // signed in.
+    std::function<std::optional<std::string>()> username;
     std::filesystem::path cache_dir = default_paths().cache_dir;
     ChatFileLock* file_lock = nullptr;  // unset: chat_file_lock
     Clock* clock = &real_clock();
