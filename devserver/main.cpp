@@ -1,5 +1,6 @@
 // zorvex-devserver: the stand-in for the launcher's servers on loopback. See README.md.
 #include "core/console.h"
+#include "core/paths.h"
 #include "server/dev_server.h"
 
 #include <csignal>
@@ -23,7 +24,8 @@ sigset_t stop_signals() {
 int main(int argc, char** argv) {
   using namespace zorvex::devserver;
   ServerOptions defaults;
-  defaults.demo_program = ZORVEX_DEMO_GAME_PATH;
+  // The demo game is built and installed beside the server.
+  defaults.demo_program = zorvex::executable_directory() / "zorvex-demo-game";
   const ParsedOptions parsed =
       parse_server_options(std::vector<std::string>(argv + 1, argv + argc), defaults);
   if (!parsed.options) {

@@ -1,5 +1,6 @@
 // Program entry: the launcher's start-up and event loop, and the fatal path when they fail.
 #include "app/application_start.h"
+#include "app/command_line.h"
 #include "app/program.h"
 #include "core/console.h"
 #include "core/stack_trace.h"
@@ -37,6 +38,7 @@ void print_fatal_failure() {
 
 int main(int argc, char** argv) {
   std::set_terminate(on_terminate);
+  if (const auto exit_code = zorvex::command_line::handle(argc, argv)) return *exit_code;
   const auto app = zorvex::start_application(argc, argv);
   try {
     return zorvex::run_launcher(*app);

@@ -16,6 +16,8 @@
 namespace zorvex {
 
 int run_launcher(QApplication& app, const std::function<void(ZorvexLauncher&)>& on_window) {
+  // The desktop matches the windows to their menu entry (and its icon) by this name.
+  QGuiApplication::setDesktopFileName(ZORVEX_APP_ID);
   ui::load_theme();
   ui::apply_dark_appearance(app);
   // Hidden main windows and closed dialogs never end the program; only the shutdown and the

@@ -5,12 +5,14 @@
 #include "core/stack_trace.h"
 #include "core/deployment.h"
 #include "core/dispatcher.h"
+#include "core/text.h"
 #include "core/time_text.h"
 #include "core/version.h"
 #include "install/archive_checksum.h"
 #include "core/os_error.h"
 #include "install/disk_error.h"
 #include "install/game_id.h"
+#include "install/rejected_archive.h"
 #include "net/url.h"
 #include "storage/database.h"
 
@@ -26,6 +28,12 @@ namespace {
 constexpr double MIB = 1048576.0;
 
 double round2(double value) { return std::round(value * 100) / 100; }
+
+// Whether `url` begins with "`scheme`://", in any case.
+bool has_scheme(std::string_view url, std::string_view scheme) {
+  const std::string prefix = std::string(scheme) + "://";
+  return utf8_lower(url.substr(0, prefix.size())) == prefix;
+}
 
 std::string game_name(const GameRecord& game) { return game.text("name", "Unknown"); }
 
@@ -92,7 +100,7 @@ DownloadManager::DownloadManager(Options options)
       clock_(*options_.clock),
       client_(pool_options()),
       registry_(options_.paths.home / SYS_BIC_FILE) {
-  if (const FileResult repaired = registry_.repair(); !repaired.ok)
+  if (const FileResult repaired = registry_.repair(clock_.now()); !repaired.ok)
     console::print("❌ Błąd zapisu SYS-BIC: {}", repaired.error);
   processor_.start(options_.processor_period, [this] { process_queue(); });
 }
@@ -177,6 +185,10 @@ void DownloadManager::work(DownloadJob& job) {
 
   const std::string url = _resolve_url(game);
   if (url.empty()) return complete(job, false, "Brak URL do pobrania");
+  // With the server on HTTPS, an archive over plain HTTP could be swapped on the way; a
+  // deployment that is HTTP throughout keeps it.
+  if (has_scheme(options_.api_url, "https") && has_scheme(url, "http"))
+    return complete(job, false, std::string(INSECURE_DOWNLOAD_TEXT));
 
   const std::filesystem::path folder = options_.paths.games_dir / id;
   const std::filesystem::path archive = options_.paths.downloads_dir / (id + ".zip");
@@ -188,6 +200,8 @@ void DownloadManager::work(DownloadJob& job) {
                                                 needed.string(), os_error_text(ec.value())));
   }
 
+  if (discard_if_rejected(archive))
+    console::line("🔄 Poprzednie archiwum było uszkodzone - pobieram od nowa");
   const TransferOutcome transfer = _download_with_resume(job, url, archive);
   switch (transfer.end) {
     case TransferEnd::Complete:
@@ -201,15 +215,22 @@ void DownloadManager::work(DownloadJob& job) {
   }
 
   if (should_stop(job)) return;
-  if (!_verify_checksum(archive, game)) return complete(job, false, "Błąd weryfikacji pliku");
+  if (!_verify_checksum(archive, game)) {
+    mark_archive_rejected(archive);
+    return complete(job, false, "Błąd weryfikacji pliku");
+  }
 
   report(job, 95, "Rozpakowywanie...");
   const ExtractResult extracted = _extract_with_progress(job, archive, folder);
   if (extracted.cancelled) return;
-  if (!extracted.ok) return complete(job, false, extracted.error);
+  if (!extracted.ok) {
+    if (extracted.damaged_archive) mark_archive_rejected(archive);
+    return complete(job, false, extracted.error);
+  }
 
   std::error_code ignored;
   std::filesystem::remove(archive, ignored);
+  clear_rejected_mark(archive);
   // A cancel now means the dialog is about to remove the folder: do not record it as installed.
   if (should_stop(job)) return;
   _save_installation(game, folder);
@@ -359,8 +380,10 @@ bool DownloadManager::cancel_download(const std::string& game_id) {
       std::erase_if(download_queue_, [&](const JobPtr& job) { return job->game->id() == game_id; });
     }
     if (is_plain_file_name(game_id)) {
+      const auto archive = options_.paths.downloads_dir / (game_id + ".zip");
       std::error_code ignored;
-      std::filesystem::remove(options_.paths.downloads_dir / (game_id + ".zip"), ignored);
+      std::filesystem::remove(archive, ignored);
+      clear_rejected_mark(archive);
     }
   }
   console::print("🛑 Anulowano pobieranie: {}", game_id);

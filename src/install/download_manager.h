@@ -28,6 +28,10 @@
 
 namespace zorvex {
 
+// A plain-HTTP download address while the server speaks HTTPS.
+inline constexpr std::string_view INSECURE_DOWNLOAD_TEXT =
+    "Odrzucono nieszyfrowany adres pobierania (http://)";
+
 struct QueueStatus {
   std::size_t queued = 0;
   std::size_t active = 0;

@@ -3,9 +3,13 @@
 # stopped by its own pid when the script exits.
 #   source launcher_session.sh; start_session LAUNCHER DEVSERVER [SERVER OPTIONS...]; start_launcher
 # Afterwards: $work (scratch), $db (launcher.db), $api_url, $ca_bundle, $token, $launcher_pid,
-# $server_pid, $work/launcher.log, $work/server.log, and the helpers below.
+# $server_pid, $work/launcher.log, $work/server.log, and the helpers below. A run of a launcher
+# that is already in place sets $devserver, $program_dir (the folder of the launcher's files)
+# and $launcher_command, and calls start_display, start_server and store_sign_in itself.
 
 work=$(mktemp -d)
+program_dir="$work/bin"
+launcher_command="$program_dir/zorvex-launcher"
 pids=()  # Xvfb
 launcher_pid=""
 server_pid=""
@@ -74,7 +78,9 @@ logged() { grep -qF "$1" "$work/launcher.log"; }
 # beside the launcher; a restart (after stop_server) takes the same port, so a running launcher
 # finds it again.
 start_server() {
-  local deployment="$work/bin/zorvex-deployment.json"
+  local deployment="$program_dir/zorvex-deployment.json"
+  # The first start waits for the server's own deployment file, not one already in place.
+  [ -n "${server_port:-}" ] || rm -f "$deployment"
   "$devserver" --data "$work/server" --port "${server_port:-0}" --deployment-file "$deployment" \
     "$@" >>"$work/server.log" 2>&1 &
   server_pid=$!
@@ -83,7 +89,7 @@ start_server() {
     read_key() { python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))[sys.argv[2]])' "$deployment" "$1"; }
     api_url=$(read_key api_url)
     ca_bundle=$(read_key ca_bundle)
-    case "$ca_bundle" in /*) ;; *) ca_bundle="$work/bin/$ca_bundle" ;; esac
+    case "$ca_bundle" in /*) ;; *) ca_bundle="$program_dir/$ca_bundle" ;; esac
     server_port=${api_url##*:}
   fi
   wait_for 30 curl -sf --cacert "$ca_bundle" "$api_url/health" -o /dev/null || fail "server not answering"
@@ -94,26 +100,17 @@ stop_server() {
   server_pid=""
 }
 
-# start_session LAUNCHER DEVSERVER [SERVER OPTIONS...]
-start_session() {
-  local launcher=$1
-  devserver=$2
-  shift 2
-
-  # Xvfb picks a free display and writes its number.
+# Xvfb picks a free display and writes its number.
+start_display() {
   Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
   pids+=($!)
   wait_for 20 test -s "$work/display" || fail "Xvfb did not start"
   export DISPLAY=":$(head -n1 "$work/display")"
+}
 
-  # A copy of the launcher and its icon in their own folder, where the server writes the
-  # deployment file.
-  mkdir -p "$work/bin" "$work/home"
-  cp "$launcher" "$(dirname "$launcher")/icon.png" "$work/bin/"
-  start_server "$@"
-
-  # A registered user and its sign-in stored in launcher.db (a clear-text token is protected at
-  # the next save).
+# A registered user and its sign-in stored in launcher.db (a clear-text token is protected at
+# the next save).
+store_sign_in() {
   local answer user_id saved_at expires_at record
   answer=$(curl -sf --cacert "$ca_bundle" -H 'Content-Type: application/json' \
     -d '{"username": "kosmonauta", "password": "gwiazdy123"}' "$api_url/api/auth/register") ||
@@ -130,11 +127,25 @@ start_session() {
                  INSERT INTO settings VALUES ('auth_token', '$record');"
 }
 
+# start_session LAUNCHER DEVSERVER [SERVER OPTIONS...]
+start_session() {
+  local launcher=$1
+  devserver=$2
+  shift 2
+  start_display
+  # A copy of the launcher and its icon in their own folder, where the server writes the
+  # deployment file.
+  mkdir -p "$program_dir"
+  cp "$launcher" "$(dirname "$launcher")/icon.png" "$program_dir/"
+  start_server "$@"
+  store_sign_in
+}
+
 # Starts the launcher on the session; its console goes to $work/launcher.log.
 start_launcher() {
   # Under AddressSanitizer, the X11 platform's D-Bus library keeps a buffer to the end; that is
   # not the launcher's leak.
   export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
-  HOME="$work/home" QT_QPA_PLATFORM=xcb "$work/bin/zorvex-launcher" >"$work/launcher.log" 2>&1 &
+  HOME="$work/home" QT_QPA_PLATFORM=xcb "$launcher_command" >"$work/launcher.log" 2>&1 &
   launcher_pid=$!
 }

@@ -120,6 +120,17 @@ class DownloadManagerTest : public ::testing::Test {
     return watcher.wait();
   }
 
+  // One job of g1 from `server`, on a manager of its own timed by `clock`.
+  std::pair<bool, std::string> install_from(ArchiveServer& server, Clock& clock,
+                                            const std::string& watcher) {
+    DownloadManager::Options options{paths_, server.origin(), &clock};
+    options.processor_period = 5ms;
+    DownloadManager manager(options);
+    manager.download_game(game("g1", {{"downloadUrl", server.url("g1.zip")}}), {},
+                          watchers_[watcher].completion());
+    return watchers_[watcher].wait();
+  }
+
   std::filesystem::path archive_file(const std::string& id) const {
     return paths_.downloads_dir / (id + ".zip");
   }
@@ -198,6 +209,8 @@ TEST_F(DownloadManagerTest, InstallsAGameAndRecordsItEverywhere) {
   EXPECT_TRUE(console.contains("📥 Dodano do kolejki: Gra g1 (pozycja: 1)"));
   EXPECT_TRUE(console.contains("✅ Gra g1 zainstalowany (0 MB)"));
 
+  // The worker posts the close right after the completion.
+  ASSERT_TRUE(dispatcher_->wait_for_pending(1));
   dispatcher_->advance(DownloadManager::WIDGET_CLOSE_DELAY_MS - 1);
   EXPECT_FALSE(widget_closed);
   dispatcher_->advance(1);
@@ -247,14 +260,7 @@ TEST_F(DownloadManagerTest, RetriesWithWaitsOfOneThreeNineAndTwentySevenSeconds)
     server.start();
     testing::ManualClock clock;
     ConsoleCapture console;
-    DownloadManager::Options options{paths_, server.origin(), &clock};
-    options.processor_period = 5ms;
-    DownloadManager manager(options);
-
-    JobWatcher& watcher = watchers_[std::to_string(c.failures)];
-    manager.download_game(game("g1", {{"downloadUrl", server.url("g1.zip")}}), {},
-                          watcher.completion());
-    const auto [success, message] = watcher.wait();
+    const auto [success, message] = install_from(server, clock, std::to_string(c.failures));
     EXPECT_EQ(success, c.success) << message;
     EXPECT_EQ(clock.sleeps(), (std::vector<std::chrono::milliseconds>{1s, 3s, 9s, 27s}));
     EXPECT_TRUE(console.contains("⚠️ Błąd 1/5: błąd HTTP 503"));
@@ -263,6 +269,92 @@ TEST_F(DownloadManagerTest, RetriesWithWaitsOfOneThreeNineAndTwentySevenSeconds)
       EXPECT_TRUE(console.contains("⚠️ Błąd 5/5: błąd HTTP 503"));
     }
   }
+}
+
+TEST_F(DownloadManagerTest, OnlyFailuresThatMaySucceedLaterAreRetried) {
+  struct Case {
+    int status;
+    bool retried;
+  };
+  for (const Case c : {Case{404, false}, Case{410, false}, Case{403, false}, Case{408, true},
+                       Case{429, true}, Case{500, true}}) {
+    SCOPED_TRACE(c.status);
+    ArchiveServer server;
+    ArchiveServer::Archive archive{archive_};
+    archive.fail_first = 1;
+    archive.fail_status = c.status;
+    server.add("g1.zip", archive);
+    server.start();
+    testing::ManualClock clock;
+    ConsoleCapture console;
+    const auto [success, message] = install_from(server, clock, fmt::format("status {}", c.status));
+    EXPECT_EQ(success, c.retried) << message;
+    EXPECT_EQ(server.requests("GET", "/files/g1.zip").size(), c.retried ? 2u : 1u);
+    if (!c.retried) {
+      EXPECT_EQ(message, fmt::format("Pobieranie nie powiodło się: błąd HTTP {}", c.status));
+      EXPECT_TRUE(clock.sleeps().empty());
+    }
+    std::filesystem::remove_all(paths_.games_dir);
+  }
+}
+
+TEST_F(DownloadManagerTest, AResumeAnsweredFromAnotherPlaceStartsAgainFromZero) {
+  ArchiveServer::Archive archive{archive_};
+  archive.misplace_range = true;
+  server_.add("g1.zip", archive);
+  server_.start();
+  put_partial_archive("g1", 1000);
+  ConsoleCapture console;
+  JobWatcher& watcher = watchers_["g1"];
+  const auto [success, message] = install(game("g1"), watcher);
+  EXPECT_TRUE(success) << message << console.joined();  // the digest proves nothing was doubled
+  const auto gets = server_.requests("GET", "/files/g1.zip");
+  ASSERT_EQ(gets.size(), 2u);
+  EXPECT_EQ(gets[0].range, "bytes=1000-");
+  EXPECT_EQ(gets[1].range, "");
+  EXPECT_TRUE(console.contains("⚠️ Serwer nie wspiera resume - pobieram od nowa"));
+}
+
+TEST_F(DownloadManagerTest, ABadArchiveIsFetchedAgainByTheNextJob) {
+  server_.add("g1.zip", {archive_});
+  server_.start();
+  // As a transfer that went wrong left it: full size, wrong bytes.
+  std::filesystem::create_directories(paths_.downloads_dir);
+  testing::write_file(archive_file("g1"), std::string(archive_.size(), 'x'));
+
+  ConsoleCapture console;
+  const auto [first_success, first_message] = install(game("g1"), watchers_["first"]);
+  EXPECT_FALSE(first_success);
+  EXPECT_EQ(first_message, "Błąd weryfikacji pliku");
+  EXPECT_EQ(read_file(archive_file("g1")).size(), archive_.size()) << "the archive stays for now";
+  EXPECT_TRUE(server_.requests("GET", "/files/g1.zip").empty());
+
+  const auto [second_success, second_message] = install(game("g1"), watchers_["second"]);
+  EXPECT_TRUE(second_success) << second_message;
+  EXPECT_EQ(server_.requests("GET", "/files/g1.zip").size(), 1u);
+  EXPECT_TRUE(console.contains("🔄 Poprzednie archiwum było uszkodzone - pobieram od nowa"));
+  EXPECT_TRUE(std::filesystem::is_empty(paths_.downloads_dir)) << "archive and mark are gone";
+}
+
+TEST_F(DownloadManagerTest, APlainHttpAddressIsRefusedWhileTheServerSpeaksHttps) {
+  server_.start();
+  JobWatcher& watcher = watchers_["g1"];
+  const auto [success, message] =
+      install(game("g1", {{"downloadUrl", "HTTP://127.0.0.1:1/g1.zip"}}), watcher);
+  EXPECT_FALSE(success);
+  EXPECT_EQ(message, INSECURE_DOWNLOAD_TEXT);
+  EXPECT_FALSE(std::filesystem::exists(archive_file("g1")));
+
+  // A deployment on plain HTTP throughout may download over it.
+  DownloadManager::Options options{paths_, "http://127.0.0.1:1", &clock_};
+  options.processor_period = 5ms;
+  DownloadManager http_only(options);
+  JobWatcher& plain = watchers_["plain"];
+  http_only.download_game(game("g2", {{"downloadUrl", "http://127.0.0.1:1/g2.zip"}}), {},
+                          plain.completion());
+  const auto [plain_success, plain_message] = plain.wait();
+  EXPECT_FALSE(plain_success);
+  EXPECT_NE(plain_message, INSECURE_DOWNLOAD_TEXT);
 }
 
 TEST_F(DownloadManagerTest, ABrokenConnectionResumesWhereTheFileEnds) {
