@@ -2,6 +2,7 @@
 
 #include "core/console.h"
 #include "core/text.h"
+#include "net/failure_text.h"
 #include "net/url.h"
 #include "social/social_answers.h"
 
@@ -53,8 +54,17 @@ net::Response GroupChatManager::_make_request(net::Request request, const Timeou
 }
 
 std::optional<std::string> GroupChatManager::transport_error(const net::Response& response) {
-  if (response.answered()) return std::nullopt;
-  return social::transport_failure_text(response, "Timeout - serwer nie odpowiada");
+  switch (response.transport) {
+    case net::FailureKind::None:
+      return std::nullopt;
+    case net::FailureKind::ConnectTimeout:
+    case net::FailureKind::ReadTimeout:
+      return "Timeout - serwer nie odpowiada";
+    case net::FailureKind::Connection:
+      return "Błąd połączenia z serwerem";
+    default:  // libcurl's own words are English: the user gets the launcher's
+      return "Błąd sieci: " + net::failure_text(response);
+  }
 }
 
 std::pair<bool, Json> GroupChatManager::_parse_response(const net::Response& response) {

@@ -102,8 +102,8 @@ class GroupChatManager {
   // Sends with the given time-outs and the authorization headers. An answer without a
   // transport failure is the response; see transport_error() for the others.
   net::Response _make_request(net::Request request, const Timeouts& timeouts);
-  // "Timeout - serwer nie odpowiada", "Błąd połączenia z serwerem" or "Błąd sieci: {e}" for a
-  // request that got no answer; nothing for one that did.
+  // "Timeout - serwer nie odpowiada", "Błąd połączenia z serwerem" or "Błąd sieci: {why}" for
+  // a request that got no answer; nothing for one that did.
   static std::optional<std::string> transport_error(const net::Response& response);
   // (true, body) for a status below 400 whose `success` is not false, else (false, the body's
   // `error` or "HTTP {status}" as a JSON string). A body that is not JSON counts as {}.

@@ -20,16 +20,4 @@ std::optional<std::string> text_of(const Json& body, std::string_view key) {
   return it->get<std::string>();
 }
 
-std::string transport_failure_text(const net::Response& response, std::string_view timeout_text) {
-  switch (response.transport) {
-    case net::FailureKind::ConnectTimeout:
-    case net::FailureKind::ReadTimeout:
-      return std::string(timeout_text);
-    case net::FailureKind::Connection:
-      return "Błąd połączenia z serwerem";
-    default:
-      return "Błąd sieci: " + response.error;
-  }
-}
-
 }  // namespace zorvex::social

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "net/http_client.h"
-
 #include <nlohmann/json.hpp>
 
 #include <optional>
@@ -21,9 +19,5 @@ std::optional<std::vector<Json>> object_list(const Json& body, std::string_view 
 
 // The text under `key` of an object; empty when it is missing or not text.
 std::optional<std::string> text_of(const Json& body, std::string_view key);
-
-// Why a request got no answer, in the user's words: `timeout_text` for a time-out,
-// "Błąd połączenia z serwerem" when the server could not be reached, "Błąd sieci: {e}" otherwise.
-std::string transport_failure_text(const net::Response& response, std::string_view timeout_text);
 
 }  // namespace zorvex::social

@@ -4,6 +4,7 @@
 #include "core/os_error.h"
 #include "core/text.h"
 #include "core/time_text.h"
+#include "net/failure_text.h"
 #include "net/url.h"
 #include "social/social_answers.h"
 
@@ -299,7 +300,7 @@ SocialManager::Fetched SocialManager::fetch(const std::string& url,
   net::Request request = prepared(net::Request::get(url));
   request.keep_going = keep_going;
   const net::Response response = http_.send(request);
-  if (!response.answered()) return {std::nullopt, social::transport_failure_text(response, POST_TIMEOUT_TEXT)};
+  if (!response.answered()) return {std::nullopt, net::failure_text(response)};
   auto body = response.json();
   if (response.status != 200) {
     if (body)
@@ -320,8 +321,7 @@ std::pair<long, std::optional<SocialManager::Json>> SocialManager::_api_post(con
   if (response.transport == net::FailureKind::ConnectTimeout ||
       response.transport == net::FailureKind::ReadTimeout)
     return {TIMEOUT_STATUS, error_object(std::string(POST_TIMEOUT_TEXT))};
-  if (!response.answered())
-    return {0, error_object(social::transport_failure_text(response, POST_TIMEOUT_TEXT))};
+  if (!response.answered()) return {0, error_object(net::failure_text(response))};
   if (response.body.empty()) return {response.status, std::nullopt};
   auto body = response.json();
   if (!body) return {0, error_object("Nieprawidłowa odpowiedź serwera")};

@@ -117,7 +117,7 @@ class SocialManager {
   // The JSON body of a 200 answer; nothing for anything else.
   std::optional<Json> _api_get(const std::string& url);
   // (status, body or nothing when the answer was empty); (408, {error}) after a time-out and
-  // (0, {error}) for any other failure or a body that is not JSON.
+  // (0, {error}) for any other failure (the launcher's words for it) or a body that is not JSON.
   std::pair<long, std::optional<Json>> _api_post(const std::string& url, const Json& data);
   bool _api_delete(const std::string& url, const Json& data);
 

@@ -183,6 +183,8 @@ TEST_F(GroupChatManagerTest, RefusalsAndLostRequestsBecomeMessages) {
   const std::string closed = server_.origin();
   server_.stop();
   EXPECT_EQ(make(closed).leave_group("g1", "ala").second, "Błąd połączenia z serwerem");
+  EXPECT_EQ(make("ftp://127.0.0.1:1").leave_group("g1", "ala").second,
+            "Błąd sieci: Nieoczekiwany błąd połączenia");
 }
 
 TEST_F(GroupChatManagerTest, ReadsAreKeptForTheirLifetimeAndServedStaleWhenTheServerIsDown) {

@@ -212,7 +212,7 @@ TEST_F(SocialManagerTest, PostsThatGetNoAnswerSayWhy) {
   const std::string closed = server_.origin();
   server_.stop();
   EXPECT_EQ(SocialManager(options(closed)).add_friend("ola").second,
-            (Json{{"error", "Błąd połączenia z serwerem"}}));
+            (Json{{"error", "Brak połączenia z internetem. Sprawdź połączenie."}}));
 }
 
 TEST_F(SocialManagerTest, AnsweringAndRemovingRefreshTheLists) {
@@ -265,7 +265,7 @@ TEST_F(SocialManagerTest, HistoryTellsAFailureFromAnEmptyConversation) {
   EXPECT_EQ(sent.target, "/api/chat/ala/o%2Fla?limit=50&offset=100");
 
   server_.stop();
-  EXPECT_EQ(social.get_chat_history("ola", 50, 0).error, "Błąd połączenia z serwerem");
+  EXPECT_EQ(social.get_chat_history("ola", 50, 0).error, "Brak połączenia z internetem. Sprawdź połączenie.");
 }
 
 TEST_F(SocialManagerTest, ASentMessageIsAppendedOnceToTheLocalCopy) {
