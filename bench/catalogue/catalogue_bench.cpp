@@ -38,7 +38,7 @@ std::filesystem::path make_disk_copy(const std::filesystem::path& home) {
                          fmt::format("https://127.0.0.1/s/{}-2.png", i)}},
         {"checksum", "0123456789abcdef0123456789abcdef"},
     };
-    games[entry["id"].get<std::string>()] = zorvex::GameRecord::normalised(entry).json();
+    games[entry["id"].get<std::string>()] = zorvex::GameRecord::normalised(entry).to_json();
   }
   const auto now = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
   const auto path = home / "games_cache.json";

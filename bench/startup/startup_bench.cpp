@@ -156,7 +156,7 @@ fs::path prepare(const fs::path& root) {
          {"price", i % 5 * 9.99},
          {"size_mb", 100 + i},
          {"screenshots", {fmt::format("https://127.0.0.1/s/{}.png", i)}}});
-    games[record.id()] = record.json();
+    games[record.id()] = record.to_json();
   }
   const double now = zorvex::epoch_seconds(std::chrono::system_clock::now());
   zorvex::write_json_atomic(home / "games_cache.json",

@@ -46,13 +46,32 @@ std::optional<CatalogueDiskCopy> read_catalogue_disk_copy(const std::filesystem:
   return copy;
 }
 
-nlohmann::ordered_json catalogue_disk_copy_document(const Catalogue& games, double timestamp) {
-  nlohmann::ordered_json records = nlohmann::ordered_json::object();
-  for (const auto& game : games) records[game->id()] = game->json();
-  return {{"games", std::move(records)},
-          {"timestamp", timestamp},
-          {"version", std::string(VERSION)},
-          {"count", games.size()}};
+std::string catalogue_disk_copy_text(const Catalogue& games, double timestamp) {
+  using Json = nlohmann::ordered_json;
+  constexpr int INDENT = 2;
+  const auto dump = [](const Json& value, int indent) {
+    return value.dump(indent, ' ', false, Json::error_handler_t::replace);
+  };
+  std::string text = "{\n  \"games\": {";
+  const char* separator = "\n";
+  for (const auto& game : games) {
+    // A record two levels down: its own line breaks take that indent (strings hold none raw).
+    const std::string record = dump(game->to_json(), INDENT);
+    text += separator;
+    text += "    " + dump(Json(game->id()), -1) + ": ";
+    for (const char c : record) {
+      text += c;
+      if (c == '\n') text += "    ";
+    }
+    separator = ",\n";
+  }
+  text += games.empty() ? "}" : "\n  }";
+  const Json tail = {{"timestamp", timestamp},
+                     {"version", std::string(VERSION)},
+                     {"count", games.size()}};
+  for (const auto& [key, value] : tail.items())
+    text += ",\n  " + dump(Json(key), -1) + ": " + dump(value, INDENT);
+  return text + "\n}";
 }
 
 }  // namespace zorvex

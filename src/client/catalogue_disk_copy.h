@@ -20,6 +20,8 @@ struct CatalogueDiskCopy {
 // with the reason when the file cannot be read or is not such an object.
 std::optional<CatalogueDiskCopy> read_catalogue_disk_copy(const std::filesystem::path& file);
 
-nlohmann::ordered_json catalogue_disk_copy_document(const Catalogue& games, double timestamp);
+// The file's text, as write_json_atomic would indent it. Written record by record: an ordered
+// object of a hundred thousand games would check each new key against all earlier ones.
+std::string catalogue_disk_copy_text(const Catalogue& games, double timestamp);
 
 }  // namespace zorvex

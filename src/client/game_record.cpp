@@ -1,5 +1,6 @@
 #include "client/game_record.h"
 
+#include "client/record_fields.h"
 #include "core/digest.h"
 #include "core/text.h"
 
@@ -7,35 +8,12 @@
 
 #include <charconv>
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <stdexcept>
 
 namespace zorvex {
 namespace {
-
-const nlohmann::ordered_json& record_defaults() {
-  static const nlohmann::ordered_json defaults = {
-      {"id", ""},
-      {"name", "Unknown"},
-      {"icon", "🎮"},
-      {"description", "Brak opisu"},
-      {"developer", "Nieznany"},
-      {"publisher", ""},
-      {"genre", "Nieznany"},
-      {"version", "1.0"},
-      {"price", 0},
-      {"size", "Nieznany"},
-      {"size_mb", 0},
-      {"releaseDate", "Brak"},
-      {"rating", "Brak oceny"},
-      {"pegi", 12},
-      {"language", "Polski/Angielski"},
-      {"screenshots", nlohmann::ordered_json::array()},
-      {"color", ""},
-      {"downloadUrl", ""},
-      {"changelog", ""},
-  };
-  return defaults;
-}
 
 std::optional<double> parse_double(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
@@ -47,24 +25,33 @@ std::optional<double> parse_double(std::string_view text) {
   return value;
 }
 
-std::optional<double> as_double(const nlohmann::ordered_json& value) {
-  if (value.is_number()) return value.get<double>();
-  if (value.is_boolean()) return value.get<bool>() ? 1.0 : 0.0;
-  if (value.is_string()) return parse_double(value.get_ref<const std::string&>());
+std::optional<double> as_double(const PackedValue& value) {
+  if (value.is_number()) return value.as_double();
+  if (value.kind == PackedValue::Kind::boolean) return value.boolean ? 1.0 : 0.0;
+  if (value.kind == PackedValue::Kind::text) return parse_double(value.text);
   return std::nullopt;
 }
 
+std::optional<double> as_double(const std::optional<PackedValue>& value) {
+  return value ? as_double(*value) : std::nullopt;
+}
+
 // Whole-number reading of pegi: numbers are truncated, text must be a whole number.
-std::optional<long long> as_whole(const nlohmann::ordered_json& value) {
-  if (value.is_number_integer()) return value.get<long long>();
-  if (value.is_number_float()) {
-    const double d = value.get<double>();
+std::optional<long long> as_whole(const PackedValue& value) {
+  using Kind = PackedValue::Kind;
+  if (value.kind == Kind::integer) return value.integer;
+  if (value.kind == Kind::unsigned_integer)
+    return value.unsigned_integer <= static_cast<std::uint64_t>(std::numeric_limits<long long>::max())
+               ? std::optional<long long>(static_cast<long long>(value.unsigned_integer))
+               : std::nullopt;
+  if (value.kind == Kind::floating) {
+    const double d = value.floating;
     if (!std::isfinite(d) || std::fabs(d) > 9e18) return std::nullopt;
     return static_cast<long long>(d);
   }
-  if (value.is_boolean()) return value.get<bool>() ? 1 : 0;
-  if (value.is_string()) {
-    std::string_view text = value.get_ref<const std::string&>();
+  if (value.kind == Kind::boolean) return value.boolean ? 1 : 0;
+  if (value.kind == Kind::text) {
+    std::string_view text = value.text;
     while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
     while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
@@ -85,32 +72,61 @@ bool is_empty_value(const nlohmann::ordered_json& value) {
   return value.is_null() || (value.is_string() && value.get_ref<const std::string&>().empty());
 }
 
+// What as_double and as_whole read, for a value still in JSON form.
+PackedValue packed_value(const nlohmann::ordered_json& value) {
+  PackedValue packed;
+  if (value.is_boolean()) {
+    packed.kind = PackedValue::Kind::boolean;
+    packed.boolean = value.get<bool>();
+  } else if (value.is_number_unsigned()) {
+    packed.kind = PackedValue::Kind::unsigned_integer;
+    packed.unsigned_integer = value.get<std::uint64_t>();
+  } else if (value.is_number_integer()) {
+    packed.kind = PackedValue::Kind::integer;
+    packed.integer = value.get<std::int64_t>();
+  } else if (value.is_number_float()) {
+    packed.kind = PackedValue::Kind::floating;
+    packed.floating = value.get<double>();
+  } else if (value.is_string()) {
+    packed.kind = PackedValue::Kind::text;
+    packed.text = value.get_ref<const std::string&>();
+  }
+  return packed;
+}
+
+std::size_t id_hash(std::string_view id) { return std::hash<std::string_view>()(id); }
+
 }  // namespace
 
 GameRecord GameRecord::normalised(const nlohmann::ordered_json& server_entry) {
-  nlohmann::ordered_json data = record_defaults();
+  nlohmann::ordered_json data = nlohmann::ordered_json::object();
+  for (const RecordField& field : record_fields())
+    if (field.default_value) data[std::string(field.name)] = *field.default_value;
   for (const auto& [key, value] : server_entry.items()) data[key] = value;
 
-  data["price"] = readable_price(as_double(data["price"]));
-  const auto pegi = as_whole(data["pegi"]);
+  data["price"] = readable_price(as_double(packed_value(data["price"])));
+  const auto pegi = as_whole(packed_value(data["pegi"]));
   data["pegi"] = pegi ? *pegi : 12;
   if (is_empty_value(data["color"])) {
     const auto& name = data["name"];
     data["color"] = generated_color(name.is_string() ? name.get_ref<const std::string&>() : "");
   }
   if (is_empty_value(data["publisher"])) data["publisher"] = data["developer"];
-  return GameRecord(std::move(data));
+  return GameRecord(data);
 }
 
-std::string GameRecord::id() const { return raw_text("id", ""); }
-
-double GameRecord::price() const {
-  const auto it = data_.find("price");
-  return it == data_.end() ? 0.0 : readable_price(as_double(*it));
+std::optional<nlohmann::ordered_json> GameRecord::field(std::string_view name) const {
+  const auto value = packed_.find(name);
+  if (!value) return std::nullopt;
+  return value->to_json();
 }
+
+double GameRecord::price() const { return readable_price(as_double(packed_.find("price"))); }
 
 int GameRecord::pegi() const {
-  const auto whole = as_whole(data_.value("pegi", nlohmann::ordered_json(12)));
+  const auto value = packed_.find("pegi");
+  if (!value) return 12;
+  const auto whole = as_whole(*value);
   if (!whole || *whole > std::numeric_limits<int>::max() || *whole < std::numeric_limits<int>::min())
     return 12;
   return static_cast<int>(*whole);
@@ -118,38 +134,45 @@ int GameRecord::pegi() const {
 
 std::vector<std::string> GameRecord::screenshots() const {
   std::vector<std::string> urls;
-  const auto it = data_.find("screenshots");
-  if (it == data_.end() || !it->is_array()) return urls;
-  for (const auto& url : *it)
+  const auto value = packed_.find("screenshots");
+  if (!value || value->kind != PackedValue::Kind::json) return urls;
+  const auto list = nlohmann::ordered_json::parse(value->text);
+  if (!list.is_array()) return urls;
+  for (const auto& url : list)
     if (url.is_string() && !url.get_ref<const std::string&>().empty()) urls.push_back(url);
   return urls;
 }
 
-bool GameRecord::has(std::string_view field) const {
-  return data_.contains(std::string(field));
-}
+bool GameRecord::has(std::string_view field) const { return packed_.find(field).has_value(); }
 
 std::string GameRecord::text(std::string_view field, std::string_view fallback) const {
   return without_bidi_controls(raw_text(field, fallback));
 }
 
 std::string GameRecord::raw_text(std::string_view field, std::string_view fallback) const {
-  const auto it = data_.find(std::string(field));
-  if (it == data_.end() || it->is_null()) return std::string(fallback);
-  if (it->is_string()) return it->get<std::string>();
-  if (it->is_number_float()) {
-    // Whole floating values read like Python's str(): 7.0 -> "7.0".
-    const double d = it->get<double>();
-    if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 1e16)
-      return fmt::format("{}.0", static_cast<long long>(d));
+  const auto value = packed_.find(field);
+  if (!value || value->kind == PackedValue::Kind::null) return std::string(fallback);
+  switch (value->kind) {
+    case PackedValue::Kind::text:
+    case PackedValue::Kind::json:
+      return std::string(value->text);
+    case PackedValue::Kind::floating: {
+      // Whole floating values read like Python's str(): 7.0 -> "7.0".
+      const double d = value->floating;
+      if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 1e16)
+        return fmt::format("{}.0", static_cast<long long>(d));
+      break;
+    }
+    default:
+      break;
   }
-  return it->dump();
+  return value->to_json().dump();
 }
 
 double GameRecord::number(std::string_view field, double fallback) const {
-  const auto it = data_.find(std::string(field));
-  if (it == data_.end()) return fallback;
-  return as_double(*it).value_or(fallback);
+  const auto value = packed_.find(field);
+  if (!value) return fallback;
+  return as_double(*value).value_or(fallback);
 }
 
 std::string generated_color(std::string_view name) {
@@ -157,19 +180,38 @@ std::string generated_color(std::string_view name) {
   return fmt::format("#{}", md5_hex(name).substr(0, 6));
 }
 
+std::size_t Catalogue::slot_of(std::string_view id) const {
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t slot = id_hash(id) & mask;; slot = (slot + 1) & mask) {
+    const std::uint32_t held = slots_[slot];
+    if (held == 0 || games_[held - 1]->id_view() == id) return slot;
+  }
+}
+
+void Catalogue::grow() {
+  std::vector<std::uint32_t> old = std::move(slots_);
+  slots_.assign(std::max<std::size_t>(16, old.size() * 2), 0);
+  for (const std::uint32_t held : old)
+    if (held != 0) slots_[slot_of(games_[held - 1]->id_view())] = held;
+}
+
 void Catalogue::put(GamePtr game) {
-  const std::string id = game->id();
-  if (const auto it = index_.find(id); it != index_.end()) {
-    games_[it->second] = std::move(game);
+  if ((games_.size() + 1) * 2 > slots_.size()) grow();
+  const std::size_t slot = slot_of(game->id_view());
+  if (const std::uint32_t held = slots_[slot]; held != 0) {
+    games_[held - 1] = std::move(game);
     return;
   }
-  index_.emplace(id, games_.size());
+  if (games_.size() >= std::numeric_limits<std::uint32_t>::max())
+    throw std::length_error("katalog jest za duży");
   games_.push_back(std::move(game));
+  slots_[slot] = static_cast<std::uint32_t>(games_.size());
 }
 
 GamePtr Catalogue::find(std::string_view id) const {
-  const auto it = index_.find(std::string(id));
-  return it == index_.end() ? nullptr : games_[it->second];
+  if (slots_.empty()) return nullptr;
+  const std::uint32_t held = slots_[slot_of(id)];
+  return held == 0 ? nullptr : games_[held - 1];
 }
 
 }  // namespace zorvex

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "client/packed_record.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cstddef>
@@ -7,25 +9,32 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <cstdint>
 #include <vector>
 
 namespace zorvex {
 
 // One catalogue entry: the server's object with every known field the server left out filled
-// with its default. Fields the launcher does not know stay as the server sent them.
+// with its default. Fields the launcher does not know stay as the server sent them. A catalogue
+// holds a hundred thousand of them, so a record keeps its fields packed (PackedRecord) and
+// builds JSON only when asked for it.
 class GameRecord {
  public:
-  explicit GameRecord(nlohmann::ordered_json data) : data_(std::move(data)) {}
+  // The object as it is (a disk copy's record, already normalised); anything else is empty.
+  explicit GameRecord(const nlohmann::ordered_json& data) : packed_(data) {}
 
   // Builds a record from a server entry: defaults merged under the server's fields, then price
   // as a number (0 when not convertible), pegi as a whole number (12), an empty colour replaced
   // by the name's generated colour, an empty publisher by the developer.
   static GameRecord normalised(const nlohmann::ordered_json& server_entry);
 
-  const nlohmann::ordered_json& json() const { return data_; }
+  // The whole record as JSON, built afresh: for the disk copy and whoever passes it on whole.
+  nlohmann::ordered_json to_json() const { return packed_.unpack(); }
+  // One field as JSON; none when the record lacks it.
+  std::optional<nlohmann::ordered_json> field(std::string_view name) const;
 
-  std::string id() const;  // the text form of `id` ("7" for the number 7), exactly as sent
+  std::string id() const { return std::string(id_view()); }  // the text form of `id` ("7" for 7), as sent
+  std::string_view id_view() const { return packed_.id_text(); }
   std::string name() const { return text("name"); }
   std::string icon() const { return text("icon"); }
   std::string description() const { return text("description"); }
@@ -56,7 +65,7 @@ class GameRecord {
  private:
   std::string raw_text(std::string_view field, std::string_view fallback) const;
 
-  nlohmann::ordered_json data_;
+  PackedRecord packed_;
 };
 
 inline constexpr double MAX_READABLE_PRICE = 1'000'000;
@@ -81,8 +90,14 @@ class Catalogue {
   auto end() const { return games_.end(); }
 
  private:
+  // The slot of `id` in slots_: the one holding it, else the empty one where it would go.
+  std::size_t slot_of(std::string_view id) const;
+  void grow();
+
   std::vector<GamePtr> games_;
-  std::unordered_map<std::string, std::size_t> index_;
+  // An open-addressed table of positions in games_ plus one (0: empty), found by the id's hash;
+  // the ids themselves stay in the records. Never more than half full.
+  std::vector<std::uint32_t> slots_;
 };
 
 using CataloguePtr = std::shared_ptr<const Catalogue>;

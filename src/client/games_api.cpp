@@ -251,15 +251,18 @@ void GamesAPI::save_disk_cache_in_background() {
 }
 
 void GamesAPI::save_disk_cache() {
-  nlohmann::ordered_json document;
+  CataloguePtr catalogue;
+  double timestamp = 0;
   std::uint64_t generation = 0;
   {
     std::lock_guard lock(cache_lock_);
     if (saved_generation_ == generation_) return;
-    document = catalogue_disk_copy_document(*games_cache_, cache_timestamp_);
+    catalogue = games_cache_;  // immutable: written out without the lock
+    timestamp = cache_timestamp_;
     generation = generation_;
   }
-  const FileResult written = write_json_atomic(cache_file_, document);
+  const FileResult written =
+      write_text_atomic(cache_file_, catalogue_disk_copy_text(*catalogue, timestamp));
   if (!written.ok) {
     console::print("⚠️ Błąd zapisu cache: {}", written.error);
     return;

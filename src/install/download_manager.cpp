@@ -210,8 +210,7 @@ void DownloadManager::fail_unexpectedly(DownloadJob& job, const std::string& err
 std::string DownloadManager::_resolve_url(const GameRecord& game) {
   for (const char* field : {"downloadUrl", "download_url", "fileUrl"})
     if (std::string url = game.text(field); !url.empty()) return url;
-  const auto attachment = game.json().find("discordAttachment");
-  if (attachment != game.json().end())
+  if (const auto attachment = game.field("discordAttachment"))
     if (std::string url = text_member(*attachment, "url"); !url.empty()) return url;
 
   net::Request request =

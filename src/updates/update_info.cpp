@@ -41,7 +41,7 @@ Record found(const GameRecord& game, const std::string& current_version, double 
           {"current_size_mb", current_size_mb},
           {"new_size_mb", new_size_mb},
           {"download_url", download_url(game)},
-          {"game_data", game.json()},
+          {"game_data", game.to_json()},
           {"size", new_size_mb != 0 ? fmt::format("{:.0f} MB", new_size_mb) : "Nieznany"},
           // A record the catalogue normalised holds an empty changelog when the server sent none.
           {"changelog", changelog.empty() ? "Brak informacji" : changelog},

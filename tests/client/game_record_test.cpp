@@ -23,7 +23,7 @@ TEST(GameRecord, NormalisationFillsDefaultsAndAppliesTheFourRules) {
   EXPECT_EQ(record.language(), "Polski/Angielski");
   EXPECT_TRUE(record.screenshots().empty());
   EXPECT_EQ(record.text("downloadUrl"), "");
-  EXPECT_EQ(record.json()["price"].type(), ordered_json::value_t::number_float);
+  EXPECT_EQ(record.to_json()["price"].type(), ordered_json::value_t::number_float);
 }
 
 TEST(GameRecord, ServerValuesWinAndUnknownFieldsSurvive) {
@@ -50,7 +50,7 @@ TEST(GameRecord, ServerValuesWinAndUnknownFieldsSurvive) {
   };
   for (const auto& c : cases) {
     const auto record = GameRecord::normalised(ordered_json::parse(c.entry));
-    EXPECT_EQ(record.json()[c.field], c.expected) << c.entry;
+    EXPECT_EQ(record.to_json()[c.field], c.expected) << c.entry;
   }
   EXPECT_EQ(GameRecord::normalised(ordered_json::parse(R"({"id": 7})")).id(), "7");
 }
@@ -70,6 +70,32 @@ TEST(GameRecord, GeneratedColourIsTheStartOfTheNamesMd5) {
   EXPECT_EQ(generated_color(""), "#7c4dff");
 }
 
+TEST(GameRecord, PackedFormGivesBackEveryFieldWithItsTypeAndOrder) {
+  // A disk copy writes to_json() and reads it back as it is: nothing may change on the way.
+  const char* const entries[] = {
+      R"({"id": "a", "name": "Łódź – gra", "price": 19.99, "pegi": 16, "size_mb": 0})",
+      R"({"id": 7, "version": "1.0", "rating": 4.5, "installed": true, "beta": false, "x": null})",
+      R"({"id": 18446744073709551615, "count": -9223372036854775808, "big": 1e300})",
+      R"({"zzz": 1, "id": "b", "screenshots": ["s/1.png", ""], "discordAttachment": {"url": "u"}})",
+      R"({"id": "c", "description": "Brak opisu", "name": "c", "extra": [[], {}], "": "pusty klucz"})",
+      R"({})",
+  };
+  for (const char* entry : entries) {
+    const ordered_json original = ordered_json::parse(entry);
+    const GameRecord record(original);
+    EXPECT_EQ(record.to_json().dump(), original.dump()) << entry;
+    for (const auto& [key, value] : original.items()) {
+      ASSERT_TRUE(record.field(key)) << key;
+      EXPECT_EQ(record.field(key)->type(), value.type()) << key;
+    }
+  }
+  EXPECT_EQ(GameRecord(ordered_json::parse(entries[1])).id(), "7");
+  EXPECT_EQ(GameRecord(ordered_json::parse(entries[2])).text("big"), "1e+300");
+  EXPECT_EQ(GameRecord(ordered_json::parse(entries[3])).screenshots(), std::vector<std::string>{"s/1.png"});
+  EXPECT_FALSE(GameRecord(ordered_json::parse(entries[0])).has("md5"));
+  EXPECT_EQ(GameRecord(ordered_json::array({1, 2})).to_json(), ordered_json::object());
+}
+
 TEST(Catalogue, ReplacedRecordKeepsItsPlace) {
   Catalogue catalogue;
   for (const char* entry : {R"({"id": "a", "name": "1"})", R"({"id": "b"})", R"({"id": "a", "name": "2"})"})
@@ -78,6 +104,22 @@ TEST(Catalogue, ReplacedRecordKeepsItsPlace) {
   EXPECT_EQ(catalogue.games()[0]->name(), "2");
   EXPECT_EQ(catalogue.find("b")->id(), "b");
   EXPECT_EQ(catalogue.find("z"), nullptr);
+}
+
+TEST(Catalogue, FindsEveryRecordOfALargeCatalogueByIdText) {
+  Catalogue catalogue;
+  EXPECT_EQ(catalogue.find("0"), nullptr);
+  constexpr int COUNT = 5000;
+  for (int i = 0; i < COUNT; ++i)  // numbers and their text form are the same id
+    catalogue.put(std::make_shared<const GameRecord>(
+        GameRecord::normalised(i % 2 ? ordered_json{{"id", i}} : ordered_json{{"id", std::to_string(i)}})));
+  catalogue.put(std::make_shared<const GameRecord>(
+      GameRecord::normalised({{"id", "10"}, {"name", "Nowa"}})));
+  ASSERT_EQ(catalogue.size(), static_cast<std::size_t>(COUNT));
+  for (int i = 0; i < COUNT; ++i) ASSERT_EQ(catalogue.games()[i]->id(), std::to_string(i));
+  for (int i = 0; i < COUNT; i += 97) EXPECT_EQ(catalogue.find(std::to_string(i))->id(), std::to_string(i));
+  EXPECT_EQ(catalogue.find("10")->name(), "Nowa");
+  EXPECT_EQ(catalogue.find("5000"), nullptr);
 }
 
 }  // namespace

@@ -52,7 +52,7 @@ class GamesApiTest : public ::testing::Test {
 
   void write_disk_copy(double timestamp, std::chrono::seconds file_age) {
     nlohmann::ordered_json games = {
-        {"old", GameRecord::normalised({{"id", "old"}, {"name", "Z dysku"}}).json()}};
+        {"old", GameRecord::normalised({{"id", "old"}, {"name", "Z dysku"}}).to_json()}};
     ASSERT_TRUE(write_json_atomic(home_ / "games_cache.json",
                                   {{"games", games},
                                    {"timestamp", timestamp},

@@ -88,7 +88,7 @@ TEST_F(GameUpdateCheckerTest, TheUpdateInfoRecordHasItsKeysInOrder) {
                                  {"current_size_mb", 1000.0},
                                  {"new_size_mb", 1100.0},
                                  {"download_url", "https://example.test/g1.zip"},
-                                 {"game_data", catalogue_["g1"]->json()},
+                                 {"game_data", catalogue_["g1"]->to_json()},
                                  {"size", "1100 MB"},
                                  {"changelog", "Nowa trasa."},
                                  {"update_reason", "Nowa wersja i zmieniony rozmiar"}}));

@@ -15,7 +15,7 @@ std::vector<GamePtr> store_games(const std::vector<GamePtr>& catalogue, const Ga
   const std::string search = utf8_lower(search_text);
   std::vector<GamePtr> kept;
   for (const GamePtr& game : catalogue) {
-    if (!game || owned.contains(game->id())) continue;
+    if (!game || owned.contains(game->id_view())) continue;
     if (search.empty() || utf8_lower(game->name()).find(search) != std::string::npos)
       kept.push_back(game);
   }

@@ -30,11 +30,9 @@ std::string pegi_text(const GameRecord& game) {
 }
 
 std::string_view pegi_color(const GameRecord& game) {
-  const auto& data = game.json();
-  const auto field = data.find("pegi");
+  const auto field = game.field("pegi");
   double rating = DEFAULT_PEGI;
-  if (field != data.end() && !field->is_null())
-    rating = field->is_number() ? field->get<double>() : -1;
+  if (field && !field->is_null()) rating = field->is_number() ? field->get<double>() : -1;
   for (const auto& [value, colour] : PEGI_COLORS)
     if (rating == value) return colour;
   return DEFAULT_PEGI_COLOR;
