@@ -1,8 +1,12 @@
 #include "install/archive_extractor.h"
 
 #include "core/console.h"
+#include "core/os_error.h"
+#include "core/unique_fd.h"
 #include "install/disk_error.h"
 #include "install/entry_name.h"
+#include "install/folder_swap.h"
+#include "install/zip_error_text.h"
 #include "install/zip_file_source.h"
 
 #include <fmt/format.h>
@@ -16,6 +20,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace zorvex {
@@ -23,24 +28,6 @@ namespace {
 
 constexpr std::string_view CANCELLED_TEXT = "Anulowane przez użytkownika";
 constexpr std::string_view CORRUPT_TEXT = "Uszkodzony plik ZIP";
-
-class Fd {
- public:
-  explicit Fd(int fd = -1) : fd_(fd) {}
-  Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  Fd& operator=(Fd&& other) noexcept {
-    std::swap(fd_, other.fd_);
-    return *this;
-  }
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-  explicit operator bool() const { return fd_ >= 0; }
-
- private:
-  int fd_;
-};
 
 struct ZipCloser {
   void operator()(zip_t* archive) const { zip_discard(archive); }
@@ -104,9 +91,51 @@ int open_file(int dir, const std::string& name) {
 }
 
 struct Failure {
-  std::string text;
+  std::string text;    // the user's words
+  std::string detail;  // the library's or the system's own text, for the console only
   bool corrupt = false;
 };
+
+Failure cancelled() { return {std::string(CANCELLED_TEXT), {}}; }
+
+Failure corrupt(std::string detail = {}) { return {std::string(CORRUPT_TEXT), std::move(detail), true}; }
+
+Failure system_failure(std::string text, int errno_value) {
+  return {std::move(text), std::strerror(errno_value)};
+}
+
+Failure zip_failure(zip_error_t* error) {
+  if (is_corruption(zip_error_code_zip(error))) return corrupt(zip_error_strerror(error));
+  return {zip_error_text(error), zip_error_strerror(error)};
+}
+
+// What the archive's directory says its entries hold; nothing when it does not say for each.
+std::optional<zip_uint64_t> declared_size(zip_t* archive) {
+  zip_uint64_t total = 0;
+  const zip_int64_t entries = zip_get_num_entries(archive, 0);
+  for (zip_int64_t index = 0; index < entries; ++index) {
+    zip_stat_t stat;
+    if (zip_stat_index(archive, static_cast<zip_uint64_t>(index), 0, &stat) != 0 ||
+        !(stat.valid & ZIP_STAT_SIZE))
+      return std::nullopt;
+    total += stat.size;
+  }
+  return total;
+}
+
+// The archive must fit where it goes before anything is written.
+std::optional<Failure> check_free_space(zip_t* archive, const std::filesystem::path& parent) {
+  const auto needed = declared_size(archive);
+  if (!needed) return corrupt("entry sizes missing from the central directory");
+  struct statvfs disk {};
+  if (::statvfs(parent.c_str(), &disk) != 0) return std::nullopt;  // nothing known: go on
+  const auto free = static_cast<zip_uint64_t>(disk.f_bavail) * disk.f_frsize;
+  if (*needed <= free) return std::nullopt;
+  constexpr double MIB = 1048576.0;
+  return Failure{fmt::format("{} (potrzeba {:.0f} MB, wolne {:.0f} MB)", os_error_text(ENOSPC),
+                             *needed / MIB, free / MIB),
+                 std::strerror(ENOSPC)};
+}
 
 class Extraction {
  public:
@@ -117,7 +146,7 @@ class Extraction {
     const zip_int64_t total = zip_get_num_entries(archive, 0);
     const zip_int64_t step = std::max<zip_int64_t>(1, total / ArchiveExtractor::PROGRESS_STEPS);
     for (zip_int64_t index = 0; index < total; ++index) {
-      if (hooks_.should_stop()) return Failure{std::string(CANCELLED_TEXT)};
+      if (hooks_.should_stop()) return cancelled();
       if (auto failure = extract_entry(archive, static_cast<zip_uint64_t>(index))) return failure;
       const zip_int64_t extracted = index + 1;
       if (total > ArchiveExtractor::MIN_ENTRIES_FOR_PROGRESS && extracted % step == 0) {
@@ -148,6 +177,8 @@ class Extraction {
 
     const std::string relative = sanitized_entry_name(name);
     if (relative.empty()) return std::nullopt;
+    if (relative.size() > ArchiveExtractor::MAX_ENTRY_NAME)
+      return system_failure(os_error_text(ENAMETOOLONG), ENAMETOOLONG);
     std::vector<std::string> parts = split(relative);
     const bool is_directory = name.back() == '/' || name.back() == '\\' || S_ISDIR(mode);
     std::string leaf;
@@ -157,18 +188,18 @@ class Extraction {
     }
 
     std::optional<Failure> failure;
-    Fd dir = open_directories(parts, failure);
+    UniqueFd dir = open_directories(parts, failure);
     if (failure || is_directory) return failure;
     return write_file(archive, index, dir.get(), leaf, mode);
   }
 
-  Fd open_directories(const std::vector<std::string>& parts, std::optional<Failure>& failure) {
-    Fd dir(::dup(root_));
-    if (!dir) failure = Failure{disk_write_error(".", errno)};
+  UniqueFd open_directories(const std::vector<std::string>& parts, std::optional<Failure>& failure) {
+    UniqueFd dir(::dup(root_));
+    if (!dir) failure = system_failure(disk_write_error(".", errno), errno);
     for (const std::string& part : parts) {
       if (failure) break;
-      Fd next(open_directory(dir.get(), part));
-      if (!next) failure = Failure{disk_write_error(part, errno)};
+      UniqueFd next(open_directory(dir.get(), part));
+      if (!next) failure = system_failure(disk_write_error(part, errno), errno);
       dir = std::move(next);
     }
     return dir;
@@ -176,20 +207,30 @@ class Extraction {
 
   std::optional<Failure> write_file(zip_t* archive, zip_uint64_t index, int dir,
                                     const std::string& leaf, mode_t mode) {
-    Fd out(open_file(dir, leaf));
-    if (!out) return Failure{disk_write_error(leaf, errno)};
+    zip_stat_t stat;
+    if (zip_stat_index(archive, index, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE))
+      return corrupt("entry size missing from the central directory");
+    UniqueFd out(open_file(dir, leaf));
+    if (!out) return system_failure(disk_write_error(leaf, errno), errno);
 
     ZipFile entry(zip_fopen_index(archive, index, 0));
     if (!entry) return zip_failure(zip_get_error(archive));
+    zip_uint64_t written = 0;
     for (;;) {
-      if (hooks_.should_stop()) return Failure{std::string(CANCELLED_TEXT)};
+      if (hooks_.should_stop()) return cancelled();
       const zip_int64_t got = zip_fread(entry.get(), buffer_, ArchiveExtractor::READ_BLOCK_SIZE);
       if (got < 0) return zip_failure(zip_file_get_error(entry.get()));
       if (got == 0) break;
+      written += static_cast<zip_uint64_t>(got);
+      // A small archive must not unfold into more than it declares.
+      if (written > stat.size)
+        return corrupt(fmt::format("{} inflates beyond its declared {} bytes", leaf, stat.size));
       if (auto failure = write_all(out.get(), static_cast<std::size_t>(got), leaf)) return failure;
     }
-    if (mode != 0 && ::fchmod(out.get(), mode & 0777) != 0)
-      return Failure{disk_write_error(leaf, errno)};
+    // Group and others never get write access to game files.
+    constexpr mode_t KEPT_BITS = 0777 & ~(S_IWGRP | S_IWOTH);
+    if (mode != 0 && ::fchmod(out.get(), mode & KEPT_BITS) != 0)
+      return system_failure(disk_write_error(leaf, errno), errno);
     return std::nullopt;
   }
 
@@ -199,18 +240,13 @@ class Extraction {
       const ssize_t written = ::write(fd, data, size);
       if (written <= 0) {
         if (written < 0 && errno == EINTR) continue;
-        return Failure{disk_write_error(leaf, written < 0 ? errno : ENOSPC)};
+        const int error = written < 0 ? errno : ENOSPC;
+        return system_failure(disk_write_error(leaf, error), error);
       }
       data += written;
       size -= static_cast<std::size_t>(written);
     }
     return std::nullopt;
-  }
-
-  static Failure zip_failure(zip_error_t* error) {
-    const int code = zip_error_code_zip(error);
-    if (is_corruption(code)) return Failure{std::string(CORRUPT_TEXT), true};
-    return Failure{zip_error_strerror(error)};
   }
 
   const ExtractHooks& hooks_;
@@ -226,11 +262,32 @@ Zip open_archive(const std::filesystem::path& archive, std::optional<Failure>& f
     opened = zip_open_from_source(source, ZIP_RDONLY, &error);
     if (!opened) zip_source_free(source);
   }
-  if (!opened)
-    failure = is_corruption(zip_error_code_zip(&error)) ? Failure{std::string(CORRUPT_TEXT), true}
-                                                        : Failure{zip_error_strerror(&error)};
+  if (!opened) failure = zip_failure(&error);
   zip_error_fini(&error);
   return Zip(opened);
+}
+
+// Extracts into a new staging folder and swaps it into place; the staging folder goes on failure.
+std::optional<Failure> extract_staged(const ExtractHooks& hooks, char* buffer, zip_t* archive,
+                                      const std::filesystem::path& folder) {
+  if (auto failure = check_free_space(archive, folder.parent_path())) return failure;
+  const auto staging = create_staging_folder(folder);
+  if (!staging) return system_failure(disk_write_error(folder, errno), errno);
+  std::optional<Failure> failure;
+  {
+    UniqueFd root(::open(staging->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!root)
+      failure = system_failure(disk_write_error(*staging, errno), errno);
+    else
+      failure = Extraction(hooks, buffer, root.get()).run(archive);
+  }
+  if (!failure) {
+    if (const int error = swap_into_place(*staging, folder))
+      failure = system_failure(fmt::format("{}: {}", folder.filename().string(), os_error_text(error)), error);
+  }
+  std::error_code ignored;
+  if (failure) std::filesystem::remove_all(*staging, ignored);
+  return failure;
 }
 
 }  // namespace
@@ -241,26 +298,23 @@ ArchiveExtractor::ArchiveExtractor(ExtractHooks hooks)
 ExtractResult ArchiveExtractor::extract(const std::filesystem::path& archive,
                                         const std::filesystem::path& folder) {
   console::print("📦 Rozpakowywanie: {}", archive.filename().string());
+  remove_staging_leftovers(folder);
 
   std::optional<Failure> failure;
   Zip zip = open_archive(archive, failure);
-  Fd root;
-  if (!failure) {
-    root = Fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!root) failure = Failure{fmt::format("{}: {}", folder.string(), std::strerror(errno))};
-  }
-  if (!failure) failure = Extraction(hooks_, buffer_.get(), root.get()).run(zip.get());
+  if (!failure) failure = extract_staged(hooks_, buffer_.get(), zip.get(), folder);
 
   if (!failure) {
     console::print("✅ Rozpakowano");
-    return {true, false, {}};
+    return {true, false, false, {}};
   }
+  const std::string detail = failure->detail.empty() ? "" : fmt::format(" ({})", failure->detail);
   if (failure->corrupt) {
-    console::print("❌ {}", CORRUPT_TEXT);
-    return {false, false, std::string(CORRUPT_TEXT)};
+    console::print("❌ {}{}", CORRUPT_TEXT, detail);
+    return {false, false, true, std::string(CORRUPT_TEXT)};
   }
-  console::print("❌ Błąd rozpakowywania: {}", failure->text);
-  return {false, failure->text == CANCELLED_TEXT,
+  console::print("❌ Błąd rozpakowywania: {}{}", failure->text, detail);
+  return {false, failure->text == CANCELLED_TEXT, false,
           fmt::format("Błąd rozpakowywania: {}", failure->text)};
 }
 

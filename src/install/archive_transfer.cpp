@@ -1,6 +1,7 @@
 #include "install/archive_transfer.h"
 
 #include "core/console.h"
+#include "net/failure_text.h"
 #include "install/archive_file_writer.h"
 
 #include <fmt/format.h>
@@ -29,23 +30,43 @@ std::optional<std::int64_t> range_total(const std::optional<std::string>& conten
   return parse_count(std::string_view(*content_range).substr(slash + 1));
 }
 
+// Where the range of a Content-Range value starts ("bytes 100-999/1000" starts at 100).
+std::optional<std::int64_t> range_start(const std::string& content_range) {
+  std::string_view value = content_range;
+  if (!value.starts_with("bytes ")) return std::nullopt;
+  value.remove_prefix(6);
+  return parse_count(value.substr(0, value.find('-')));
+}
+
+bool is_success(long status) { return status >= 200 && status < 300; }
+
+// Whether asking again may get another answer: from a server that is down or busy, or that
+// found the request too slow...
+bool status_may_change(long status) { return status >= 500 || status == 408 || status == 429; }
+
+// ...or over a connection that broke or went silent.
+bool connection_may_recover(const net::Response& response) {
+  switch (response.transport) {
+    case net::FailureKind::ConnectTimeout:
+    case net::FailureKind::ReadTimeout:
+    case net::FailureKind::Connection:
+      return true;
+    default:
+      return false;
+  }
+}
+
 std::int64_t size_of(const std::filesystem::path& file) {
   std::error_code ec;
   const auto size = std::filesystem::file_size(file, ec);
   return ec ? 0 : static_cast<std::int64_t>(size);
 }
 
-std::string failure_text(const net::Response& response) {
-  switch (response.transport) {
-    case net::FailureKind::ConnectTimeout:
-      return "przekroczono czas nawiązywania połączenia";
-    case net::FailureKind::ReadTimeout:
-      return "przekroczono czas oczekiwania na dane";
-    case net::FailureKind::Connection:
-      return fmt::format("błąd połączenia ({})", response.error);
-    default:
-      return response.error.empty() ? "nieznany błąd sieci" : response.error;
-  }
+// The user's words for a failed exchange, with libcurl's own description after them for the
+// attempt's console line.
+TransferOutcome failed_exchange(const net::Response& response) {
+  return {TransferEnd::Failed, net::failure_text(response), !connection_may_recover(response),
+          response.error};
 }
 
 std::chrono::milliseconds backoff_wait(int base, int attempt) {
@@ -73,16 +94,20 @@ TransferOutcome ArchiveTransfer::download_with_resume(const std::string& url,
   const std::int64_t expected = query_size(url);
   if (expected > 0 && resume_pos >= expected) {
     console::print("✅ Plik już istnieje ({} / {} B)", resume_pos, expected);
-    return {TransferEnd::Complete, {}};
+    return {TransferEnd::Complete, {}, false, {}};
   }
 
   std::string last_error;
   for (int attempt = 0; attempt < settings_.max_retries; ++attempt) {
-    if (hooks_.should_stop()) return {TransferEnd::Stopped, {}};
+    if (hooks_.should_stop()) return {TransferEnd::Stopped, {}, false, {}};
     TransferOutcome outcome = download_stream(url, archive, resume_pos, expected, name);
     if (outcome.end != TransferEnd::Failed) return outcome;
 
-    console::print("⚠️ Błąd {}/{}: {}", attempt + 1, settings_.max_retries, outcome.error);
+    console::print("⚠️ Błąd {}/{}: {}{}", attempt + 1, settings_.max_retries, outcome.error,
+                   outcome.detail.empty() ? "" : " (" + outcome.detail + ")");
+    if (outcome.permanent)
+      return {TransferEnd::Failed, fmt::format("Pobieranie nie powiodło się: {}", outcome.error),
+              true, {}};
     last_error = std::move(outcome.error);
     if (attempt + 1 < settings_.max_retries) {
       clock_.sleep_for_unless(backoff_wait(settings_.retry_backoff, attempt), hooks_.should_stop);
@@ -90,7 +115,8 @@ TransferOutcome ArchiveTransfer::download_with_resume(const std::string& url,
     }
   }
   return {TransferEnd::Failed, fmt::format("Pobieranie nie powiodło się po {} próbach: {}",
-                                           settings_.max_retries, last_error)};
+                                           settings_.max_retries, last_error),
+          false, {}};
 }
 
 std::int64_t ArchiveTransfer::query_size(const std::string& url) {
@@ -130,15 +156,17 @@ TransferOutcome ArchiveTransfer::download_stream(const std::string& url,
     });
 
     net::Request request = request_for(url, stopped);
+    request.deadline = {};  // an archive may take hours; the read time-out watches for silence
     if (ranged) request.headers.set("Range", fmt::format("bytes={}-", resume_pos));
     request.on_head = [&](const net::Response& head) {
       status = head.status;
       const auto content_range = head.headers.get("Content-Range");
-      if (status >= 400) {
+      if (!is_success(status)) {
         refused_total = range_total(content_range);
         return false;
       }
-      if (ranged && !content_range) {
+      // Appended anywhere but at the file's end, the bytes would make a corrupt archive.
+      if (ranged && (!content_range || range_start(*content_range) != resume_pos)) {
         restart = true;
         return false;
       }
@@ -157,17 +185,18 @@ TransferOutcome ArchiveTransfer::download_stream(const std::string& url,
 
     if (stopped) {
       console::print("❌ Anulowano: {}", name);
-      return {TransferEnd::Stopped, {}};
+      return {TransferEnd::Stopped, {}, false, {}};
     }
-    if (!writer.error().empty()) return {TransferEnd::WriteFailed, writer.error()};
-    if (status >= 400) {
+    if (!writer.error().empty()) return {TransferEnd::WriteFailed, writer.error(), false, {}};
+    if (status != 0 && !is_success(status)) {
       // The file already holds everything: a server that could not answer the size query tells
       // the complete length here.
       if (status == 416 && ranged && refused_total == resume_pos) {
         console::print("✅ Plik już istnieje ({} / {} B)", resume_pos, *refused_total);
-        return {TransferEnd::Complete, {}};
+        return {TransferEnd::Complete, {}, false, {}};
       }
-      return {TransferEnd::Failed, fmt::format("błąd HTTP {}", status)};
+      return {TransferEnd::Failed, fmt::format("błąd HTTP {}", status), !status_may_change(status),
+              {}};
     }
     if (restart) {
       console::print("⚠️ Serwer nie wspiera resume - pobieram od nowa");
@@ -176,8 +205,8 @@ TransferOutcome ArchiveTransfer::download_stream(const std::string& url,
       std::filesystem::remove(archive, ignored);
       continue;
     }
-    if (!response.answered()) return {TransferEnd::Failed, failure_text(response)};
-    return {TransferEnd::Complete, {}};
+    if (!response.answered()) return failed_exchange(response);
+    return {TransferEnd::Complete, {}, false, {}};
   }
 }
 

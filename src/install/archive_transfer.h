@@ -23,6 +23,10 @@ enum class TransferEnd {
 struct TransferOutcome {
   TransferEnd end = TransferEnd::Complete;
   std::string error;  // the user's words when Failed or WriteFailed
+  // A failed attempt that asking again cannot mend (404, an address of another scheme): only
+  // transport failures, 5xx, 408 and 429 are tried again.
+  bool permanent = false;
+  std::string detail;  // for the console: the network library's own description, if any
 };
 
 struct TransferSettings {
@@ -44,6 +48,7 @@ struct TransferHooks {
 
 // Downloads one archive into its file, resuming from what the file already holds and retrying
 // with growing waits. A partial file is kept whatever happens, so a later transfer goes on from it.
+// A resumed answer must start where the file ends, or the transfer starts again from 0.
 class ArchiveTransfer {
  public:
   ArchiveTransfer(net::HttpClient& client, Clock& clock, TransferSettings settings,

@@ -1,5 +1,8 @@
 #include "install/sys_bic_registry.h"
 
+#include "core/console.h"
+#include "core/set_aside.h"
+
 #include <cmath>
 
 namespace zorvex {
@@ -40,10 +43,21 @@ nlohmann::ordered_json SysBicRegistry::read() const {
   return registry;
 }
 
-FileResult SysBicRegistry::repair() const {
+FileResult SysBicRegistry::repair(SystemTime now) const {
   std::lock_guard guard(lock());
-  auto stored = read_object(file_);
-  if (!stored) return write(defaults());
+  JsonRead read = read_json_file(file_);
+  if (read.missing) return write(defaults());
+  if (!read.ok || !read.value.is_object()) {
+    // Whatever is in it may still matter to someone: out of the way, not gone.
+    const SetAside kept = set_aside_damaged(file_, now);
+    if (kept.ok)
+      console::print("⚠️ Nieczytelny plik {} - zachowano go jako {}, tworzę nowy",
+                     file_.filename().string(), kept.moved_to.filename().string());
+    else
+      console::print("⚠️ Nieczytelny plik {} - {}", file_.filename().string(), kept.error);
+    return write(defaults());
+  }
+  auto stored = std::optional<nlohmann::ordered_json>(std::move(read.value));
   bool added = false;
   for (const auto& [key, value] : defaults().items()) {
     if (stored->contains(key)) continue;

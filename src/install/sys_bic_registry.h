@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/json_file.h"
+#include "core/time_text.h"
 
 #include <nlohmann/json.hpp>
 
@@ -41,8 +42,10 @@ class SysBicRegistry {
   // a JSON object.
   nlohmann::ordered_json read() const;
 
-  // At start: a missing or unreadable file becomes the defaults; missing default keys are added.
-  FileResult repair() const;
+  // At start: a missing file becomes the defaults; an unreadable one is kept beside it under a
+  // dated name (reported on the console) and replaced by the defaults; missing default keys are
+  // added. `now` dates the kept copy.
+  FileResult repair(SystemTime now) const;
 
   // Replaces the game's entry whole and brings the totals and last_update up to date.
   FileResult record_game(const InstalledGameEntry& entry, const std::string& now) const;

@@ -95,13 +95,19 @@ void ArchiveServer::serve_archive(const std::string& name, const httplib::Reques
   const bool is_head = req.method == "HEAD";
   if (!is_head && archive.fail_first > 0) {
     --archive.fail_first;
-    res.status = 503;
+    res.status = archive.fail_status;
     return;
+  }
+  if (!is_head && archive.misplace_range && !req.ranges.empty()) {
+    const_cast<httplib::Request&>(req).ranges.clear();
+    res.status = 206;
+    res.set_header("Content-Range", "bytes 0-" + std::to_string(archive.body.size() - 1) + "/" +
+                                        std::to_string(archive.body.size()));
   }
   // cpp-httplib answers Range on its own; a server that ignores it must not see the ranges. The
   // request belongs to the server, which hands it to us as const.
   if (!archive.honour_range) const_cast<httplib::Request&>(req).ranges.clear();
-  if (req.ranges.empty()) res.status = 200;
+  if (req.ranges.empty() && res.status != 206) res.status = 200;
 
   const std::string body = archive.body;
   std::optional<std::size_t> break_at;

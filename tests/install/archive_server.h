@@ -20,7 +20,9 @@ class ArchiveServer {
     std::string body;
     bool honour_range = true;
     bool send_length = true;  // false: chunked, no Content-Length and no size from HEAD
-    int fail_first = 0;       // so many GETs answer 503 first
+    int fail_first = 0;       // so many GETs answer fail_status first
+    int fail_status = 503;
+    bool misplace_range = false;  // a ranged GET gets the whole body, labelled as from byte 0
     std::optional<std::size_t> break_first_at;  // the first full GET drops after this many bytes
     bool hold = false;  // bodies stop after their first piece until released
   };

@@ -6,6 +6,7 @@
 #include "support/manual_clock.h"
 #include "support/manual_dispatcher.h"
 #include "support/temp_dir.h"
+#include "ui/run_posts.h"
 #include "ui/kit/dialogs.h"
 #include "ui/kit/themed_button.h"
 #include "ui/kit/themed_label.h"
@@ -24,8 +25,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::ArchiveServer;
-
-constexpr int WAIT_MS = 20000;
 
 class DownloadDialogTest : public ::testing::Test {
  protected:
@@ -66,19 +65,14 @@ class DownloadDialogTest : public ::testing::Test {
           completions_.emplace_back(success, message);
         },
         *manager_);
+    dialog->set_on_ended_unseen([this] { ++ended_unseen_; });
     opened_.push_back(dialog);
     return dialog;
   }
 
-  // Runs what workers post until `done` holds.
   template <typename Predicate>
   bool run_until(Predicate done) {
-    return QTest::qWaitFor(
-        [&] {
-          dispatcher_->run_due();
-          return done();
-        },
-        WAIT_MS);
+    return testing::run_posts_until(*dispatcher_, done);
   }
 
   // Opens the dialog and lets it start; answers once the transfer has begun.
@@ -108,6 +102,7 @@ class DownloadDialogTest : public ::testing::Test {
   std::vector<QPointer<DownloadDialog>> opened_;
   std::vector<QString> dialogs_;
   std::vector<std::pair<bool, std::string>> completions_;
+  int ended_unseen_ = 0;
 };
 
 TEST_F(DownloadDialogTest, StartsAfterAMomentAndEndsWithTheInstalledGame) {
@@ -204,6 +199,30 @@ TEST_F(DownloadDialogTest, CancelStopsTheDownloadAndRemovesItsFiles) {
   manager_.reset();  // the worker ends without a completion
   dispatcher_->run_due();
   EXPECT_TRUE(completions_.empty());
+  EXPECT_EQ(ended_unseen_, 0);
+}
+
+// "Anuluj" within the first moment, before the delayed start: nothing is queued, so nothing
+// can install behind the user's back.
+TEST_F(DownloadDialogTest, AnulujBeforeTheStartQueuesNothing) {
+  serve(false);
+  QPointer<DownloadDialog> dialog = open();
+  QTest::mouseClick(dialog->button(), Qt::LeftButton);
+  EXPECT_EQ(dialog->status()->text(), "Anulowanie...");
+  dispatcher_->advance(DownloadDialog::START_DELAY_MS);
+  const QueueStatus queue = manager_->get_queue_status();
+  EXPECT_EQ(queue.queued + queue.active, 0u);
+
+  dispatcher_->advance(DownloadDialog::CLOSE_AFTER_CANCEL_MS);
+  ASSERT_TRUE(run_until([&] {
+    run_deferred_deletes();
+    return dialog.isNull();
+  }));
+  QTest::qWait(50);  // the queue processor passes several times
+  EXPECT_FALSE(manager_->get_download_status("g1"));
+  EXPECT_FALSE(std::filesystem::exists(paths_.games_dir / "g1" / "game.exe"));
+  EXPECT_FALSE(std::filesystem::exists(archive_file()));
+  EXPECT_TRUE(completions_.empty());
 }
 
 TEST_F(DownloadDialogTest, ClosingTheWindowLeavesTheDownloadRunning) {
@@ -222,7 +241,8 @@ TEST_F(DownloadDialogTest, ClosingTheWindowLeavesTheDownloadRunning) {
            !manager_->get_download_status("g1");
   }));
   dispatcher_->run_due();
-  EXPECT_TRUE(completions_.empty()) << "nobody is told once the window has gone";
+  EXPECT_TRUE(completions_.empty()) << "no completion once the window has gone";
+  EXPECT_EQ(ended_unseen_, 1) << "the owner hears that the game's state has changed";
 }
 
 }  // namespace

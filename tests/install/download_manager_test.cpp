@@ -2,18 +2,19 @@
 
 #include "client/shared_state.h"
 #include "core/digest.h"
+#include "core/folder_size.h"
 #include "install/archive_server.h"
 #include "install/game_id.h"
 #include "install/zip_fixture.h"
 #include "storage/database.h"
 #include "support/console_capture.h"
+#include "support/job_watcher.h"
 #include "support/manual_clock.h"
 #include "support/manual_dispatcher.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
-#include <condition_variable>
 #include <sys/stat.h>
 #include <thread>
 
@@ -24,6 +25,7 @@ using namespace std::chrono_literals;
 using nlohmann::ordered_json;
 using testing::ArchiveServer;
 using testing::ConsoleCapture;
+using testing::JobWatcher;
 using testing::read_file;
 
 // Waits for something another thread does; fails the test after a generous limit.
@@ -36,46 +38,6 @@ bool eventually(Predicate predicate) {
   }
   return true;
 }
-
-// One job's callbacks, as a view would hold them.
-class JobWatcher {
- public:
-  ProgressCallback progress() {
-    return [this](int progress, const std::string& status) {
-      std::lock_guard lock(mutex_);
-      reports_.push_back({progress, status});
-    };
-  }
-  CompletionCallback completion() {
-    return [this](bool success, const std::string& message) {
-      std::lock_guard lock(mutex_);
-      ++completions_;
-      result_ = {success, message};
-      done_.notify_all();
-    };
-  }
-  std::pair<bool, std::string> wait() {
-    std::unique_lock lock(mutex_);
-    if (!done_.wait_for(lock, 30s, [this] { return result_.has_value(); }))
-      return {false, "no completion"};
-    return *result_;
-  }
-  int completions() {
-    std::lock_guard lock(mutex_);
-    return completions_;
-  }
-  std::vector<ProgressReport> reports() {
-    std::lock_guard lock(mutex_);
-    return reports_;
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable done_;
-  std::optional<std::pair<bool, std::string>> result_;
-  std::vector<ProgressReport> reports_;
-  int completions_ = 0;
-};
 
 class DownloadManagerTest : public ::testing::Test {
  protected:
@@ -97,6 +59,11 @@ class DownloadManagerTest : public ::testing::Test {
       options.clock = &clock_;
       options.headers = [] { return net::HeaderMap{{"Authorization", "Bearer tajny"}}; };
       options.processor_period = 5ms;
+      options.on_installed = [this](const GameRecord& game, const std::filesystem::path& folder,
+                                    double size_mb) {
+        std::lock_guard lock(installed_mutex_);
+        installed_.push_back({game.id(), folder.string(), size_mb});
+      };
       manager_ = std::make_unique<DownloadManager>(options);
     }
     return *manager_;
@@ -120,6 +87,17 @@ class DownloadManagerTest : public ::testing::Test {
     return watcher.wait();
   }
 
+  // One job of g1 from `server`, on a manager of its own timed by `clock`.
+  std::pair<bool, std::string> install_from(ArchiveServer& server, Clock& clock,
+                                            const std::string& watcher) {
+    DownloadManager::Options options{paths_, server.origin(), &clock};
+    options.processor_period = 5ms;
+    DownloadManager manager(options);
+    manager.download_game(game("g1", {{"downloadUrl", server.url("g1.zip")}}), {},
+                          watchers_[watcher].completion());
+    return watchers_[watcher].wait();
+  }
+
   std::filesystem::path archive_file(const std::string& id) const {
     return paths_.downloads_dir / (id + ".zip");
   }
@@ -141,6 +119,13 @@ class DownloadManagerTest : public ::testing::Test {
   });
   // Outlive every manager: workers may call them until the manager is gone.
   std::map<std::string, JobWatcher> watchers_;
+  struct Installed {
+    std::string id;
+    std::string folder;
+    double size_mb;
+  };
+  std::mutex installed_mutex_;
+  std::vector<Installed> installed_;
   std::unique_ptr<DownloadManager> manager_;
 };
 
@@ -181,6 +166,15 @@ TEST_F(DownloadManagerTest, InstallsAGameAndRecordsItEverywhere) {
   EXPECT_EQ(registry["games"]["g1"]["game_name"], "Gra g1");
   EXPECT_EQ(registry["games"]["g1"]["install_path"], folder.string());
   EXPECT_EQ(registry["total_games"], 1);
+  {
+    // The measured folder goes on to the size registry as it is, unrounded.
+    std::lock_guard lock(installed_mutex_);
+    ASSERT_EQ(installed_.size(), 1u);
+    EXPECT_EQ(installed_[0].id, "g1");
+    EXPECT_EQ(installed_[0].folder, folder.string());
+    EXPECT_DOUBLE_EQ(installed_[0].size_mb, folder_size_bytes(folder) / BYTES_PER_MIB);
+    EXPECT_GT(installed_[0].size_mb, 0);
+  }
 
   const auto puts = server_.requests("PUT", "/api/users/ala/library/g1");
   ASSERT_EQ(puts.size(), 1u);
@@ -192,12 +186,14 @@ TEST_F(DownloadManagerTest, InstallsAGameAndRecordsItEverywhere) {
   const auto progress = watcher.reports();
   ASSERT_FALSE(progress.empty());
   EXPECT_NE(progress.front().status.find("% • "), std::string::npos) << progress.front().status;
-  EXPECT_TRUE(std::any_of(progress.begin(), progress.end(), [](const ProgressReport& r) {
+  EXPECT_TRUE(std::any_of(progress.begin(), progress.end(), [](const testing::Report& r) {
     return r.progress == 95 && r.status == "Rozpakowywanie...";
   }));
   EXPECT_TRUE(console.contains("📥 Dodano do kolejki: Gra g1 (pozycja: 1)"));
   EXPECT_TRUE(console.contains("✅ Gra g1 zainstalowany (0 MB)"));
 
+  // The worker posts the close right after the completion.
+  ASSERT_TRUE(dispatcher_->wait_for_pending(1));
   dispatcher_->advance(DownloadManager::WIDGET_CLOSE_DELAY_MS - 1);
   EXPECT_FALSE(widget_closed);
   dispatcher_->advance(1);
@@ -247,14 +243,7 @@ TEST_F(DownloadManagerTest, RetriesWithWaitsOfOneThreeNineAndTwentySevenSeconds)
     server.start();
     testing::ManualClock clock;
     ConsoleCapture console;
-    DownloadManager::Options options{paths_, server.origin(), &clock};
-    options.processor_period = 5ms;
-    DownloadManager manager(options);
-
-    JobWatcher& watcher = watchers_[std::to_string(c.failures)];
-    manager.download_game(game("g1", {{"downloadUrl", server.url("g1.zip")}}), {},
-                          watcher.completion());
-    const auto [success, message] = watcher.wait();
+    const auto [success, message] = install_from(server, clock, std::to_string(c.failures));
     EXPECT_EQ(success, c.success) << message;
     EXPECT_EQ(clock.sleeps(), (std::vector<std::chrono::milliseconds>{1s, 3s, 9s, 27s}));
     EXPECT_TRUE(console.contains("⚠️ Błąd 1/5: błąd HTTP 503"));
@@ -263,6 +252,92 @@ TEST_F(DownloadManagerTest, RetriesWithWaitsOfOneThreeNineAndTwentySevenSeconds)
       EXPECT_TRUE(console.contains("⚠️ Błąd 5/5: błąd HTTP 503"));
     }
   }
+}
+
+TEST_F(DownloadManagerTest, OnlyFailuresThatMaySucceedLaterAreRetried) {
+  struct Case {
+    int status;
+    bool retried;
+  };
+  for (const Case c : {Case{404, false}, Case{410, false}, Case{403, false}, Case{408, true},
+                       Case{429, true}, Case{500, true}}) {
+    SCOPED_TRACE(c.status);
+    ArchiveServer server;
+    ArchiveServer::Archive archive{archive_};
+    archive.fail_first = 1;
+    archive.fail_status = c.status;
+    server.add("g1.zip", archive);
+    server.start();
+    testing::ManualClock clock;
+    ConsoleCapture console;
+    const auto [success, message] = install_from(server, clock, fmt::format("status {}", c.status));
+    EXPECT_EQ(success, c.retried) << message;
+    EXPECT_EQ(server.requests("GET", "/files/g1.zip").size(), c.retried ? 2u : 1u);
+    if (!c.retried) {
+      EXPECT_EQ(message, fmt::format("Pobieranie nie powiodło się: błąd HTTP {}", c.status));
+      EXPECT_TRUE(clock.sleeps().empty());
+    }
+    std::filesystem::remove_all(paths_.games_dir);
+  }
+}
+
+TEST_F(DownloadManagerTest, AResumeAnsweredFromAnotherPlaceStartsAgainFromZero) {
+  ArchiveServer::Archive archive{archive_};
+  archive.misplace_range = true;
+  server_.add("g1.zip", archive);
+  server_.start();
+  put_partial_archive("g1", 1000);
+  ConsoleCapture console;
+  JobWatcher& watcher = watchers_["g1"];
+  const auto [success, message] = install(game("g1"), watcher);
+  EXPECT_TRUE(success) << message << console.joined();  // the digest proves nothing was doubled
+  const auto gets = server_.requests("GET", "/files/g1.zip");
+  ASSERT_EQ(gets.size(), 2u);
+  EXPECT_EQ(gets[0].range, "bytes=1000-");
+  EXPECT_EQ(gets[1].range, "");
+  EXPECT_TRUE(console.contains("⚠️ Serwer nie wspiera resume - pobieram od nowa"));
+}
+
+TEST_F(DownloadManagerTest, ABadArchiveIsFetchedAgainByTheNextJob) {
+  server_.add("g1.zip", {archive_});
+  server_.start();
+  // As a transfer that went wrong left it: full size, wrong bytes.
+  std::filesystem::create_directories(paths_.downloads_dir);
+  testing::write_file(archive_file("g1"), std::string(archive_.size(), 'x'));
+
+  ConsoleCapture console;
+  const auto [first_success, first_message] = install(game("g1"), watchers_["first"]);
+  EXPECT_FALSE(first_success);
+  EXPECT_EQ(first_message, "Błąd weryfikacji pliku");
+  EXPECT_EQ(read_file(archive_file("g1")).size(), archive_.size()) << "the archive stays for now";
+  EXPECT_TRUE(server_.requests("GET", "/files/g1.zip").empty());
+
+  const auto [second_success, second_message] = install(game("g1"), watchers_["second"]);
+  EXPECT_TRUE(second_success) << second_message;
+  EXPECT_EQ(server_.requests("GET", "/files/g1.zip").size(), 1u);
+  EXPECT_TRUE(console.contains("🔄 Poprzednie archiwum było uszkodzone - pobieram od nowa"));
+  EXPECT_TRUE(std::filesystem::is_empty(paths_.downloads_dir)) << "archive and mark are gone";
+}
+
+TEST_F(DownloadManagerTest, APlainHttpAddressIsRefusedWhileTheServerSpeaksHttps) {
+  server_.start();
+  JobWatcher& watcher = watchers_["g1"];
+  const auto [success, message] =
+      install(game("g1", {{"downloadUrl", "HTTP://127.0.0.1:1/g1.zip"}}), watcher);
+  EXPECT_FALSE(success);
+  EXPECT_EQ(message, INSECURE_DOWNLOAD_TEXT);
+  EXPECT_FALSE(std::filesystem::exists(archive_file("g1")));
+
+  // A deployment on plain HTTP throughout may download over it.
+  DownloadManager::Options options{paths_, "http://127.0.0.1:1", &clock_};
+  options.processor_period = 5ms;
+  DownloadManager http_only(options);
+  JobWatcher& plain = watchers_["plain"];
+  http_only.download_game(game("g2", {{"downloadUrl", "http://127.0.0.1:1/g2.zip"}}), {},
+                          plain.completion());
+  const auto [plain_success, plain_message] = plain.wait();
+  EXPECT_FALSE(plain_success);
+  EXPECT_NE(plain_message, INSECURE_DOWNLOAD_TEXT);
 }
 
 TEST_F(DownloadManagerTest, ABrokenConnectionResumesWhereTheFileEnds) {
@@ -375,6 +450,9 @@ TEST_F(DownloadManagerTest, AtMostThreeRunAndTheFourthStartsWhenASlotFrees) {
             std::make_pair(false, std::string("Gra jest już w kolejce")));
   EXPECT_EQ(manager().download_game(game("g1")),
             std::make_pair(false, std::string("Gra jest już pobierana")));
+  EXPECT_TRUE(manager().has_job("g1"));
+  EXPECT_TRUE(manager().has_job("g4"));
+  EXPECT_FALSE(manager().has_job("g5"));
   std::this_thread::sleep_for(50ms);  // ten processor periods
   EXPECT_FALSE(manager().get_download_status("g4"));
 

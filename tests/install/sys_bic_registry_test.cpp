@@ -1,6 +1,7 @@
 #include "install/sys_bic_registry.h"
 
 #include "install/zip_fixture.h"
+#include "support/console_capture.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -50,11 +51,28 @@ TEST_F(SysBicRegistryTest, StartUpRepair) {
       {"[1, 2]", defaults},        {UPDATER_KEYS.dump(), updater_repaired},
       {complete.dump(), complete},
   };
+  const auto now = std::chrono::system_clock::now();
   for (const Case& c : cases) {
     std::filesystem::remove(file_);
     if (c.before) write_file(file_, *c.before);
-    ASSERT_TRUE(registry_.repair().ok);
+    ASSERT_TRUE(registry_.repair(now).ok);
     EXPECT_EQ(stored(), c.after) << c.before.value_or("(no file)");
+  }
+}
+
+TEST_F(SysBicRegistryTest, AnUnreadableFileIsKeptBesideTheFreshOne) {
+  const std::string cut_off = R"({"games": {"a": {"game_id": "a")";  // ended mid-write
+  const auto when = parse_iso_local("2025-03-01T14:05:09");
+  for (const std::string& before : {cut_off, std::string(30000, '[')}) {
+    std::filesystem::remove_all(home_.path());
+    std::filesystem::create_directories(home_.path());
+    write_file(file_, before);
+    testing::ConsoleCapture console;
+    ASSERT_TRUE(registry_.repair(*when).ok);
+    EXPECT_EQ(stored(), SysBicRegistry::defaults());
+    EXPECT_EQ(read_file(home_ / "SYS-BIC.damaged-20250301-140509.json"), before);
+    EXPECT_TRUE(console.contains("⚠️ Nieczytelny plik SYS-BIC.json - zachowano go jako "
+                                 "SYS-BIC.damaged-20250301-140509.json, tworzę nowy"));
   }
 }
 
@@ -75,7 +93,8 @@ TEST_F(SysBicRegistryTest, InstallationKeepsForeignKeysAndTotals) {
   EXPECT_EQ(keys, (std::vector<std::string>{"game_id", "game_name", "install_path", "version",
                                             "size_mb", "installed_at", "last_updated"}));
   EXPECT_EQ(game["last_updated"], game["installed_at"]);
-  EXPECT_FALSE(std::filesystem::exists(home_ / "SYS-BIC.tmp"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(home_.path()), {}), 1)
+      << "no temporary is left beside the registry";
   EXPECT_NE(read_file(file_).find("\n  \"games\": {"), std::string::npos) << "2-space indentation";
 }
 
@@ -91,7 +110,7 @@ TEST_F(SysBicRegistryTest, UpdaterWriteMergesAndStartsFreshOnlyFromNothingReadab
 }
 
 TEST_F(SysBicRegistryTest, ConcurrentWritersLoseNothing) {
-  ASSERT_TRUE(registry_.repair().ok);
+  ASSERT_TRUE(registry_.repair(std::chrono::system_clock::now()).ok);
   constexpr int GAMES = 40;
   std::thread installer([&] {
     for (int i = 0; i < GAMES; ++i) registry_.record_game(entry(std::to_string(i), 1), "t");

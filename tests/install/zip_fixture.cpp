@@ -33,6 +33,32 @@ void write_zip(const std::filesystem::path& file, const std::vector<ZipEntry>& e
   if (zip_close(archive) != 0) throw std::runtime_error(zip_strerror(archive));
 }
 
+void write_encrypted_zip(const std::filesystem::path& file, const ZipEntry& entry,
+                         const std::string& password) {
+  int error = 0;
+  zip_t* archive = zip_open(file.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+  if (!archive) throw std::runtime_error("zip_open failed");
+  zip_source_t* source = zip_source_buffer(archive, entry.content.data(), entry.content.size(), 0);
+  const zip_int64_t index = zip_file_add(archive, entry.name.c_str(), source, ZIP_FL_ENC_UTF_8);
+  if (index < 0 ||
+      zip_file_set_encryption(archive, static_cast<zip_uint64_t>(index), ZIP_EM_AES_256,
+                              password.c_str()) != 0 ||
+      zip_close(archive) != 0)
+    throw std::runtime_error(zip_strerror(archive));
+}
+
+std::string with_declared_sizes(std::string archive, std::uint32_t declared) {
+  const auto put = [&](std::size_t at) {
+    for (int i = 0; i < 4; ++i) archive[at + i] = static_cast<char>((declared >> (8 * i)) & 0xff);
+  };
+  // Local headers keep the uncompressed size at offset 22, central directory headers at 24.
+  for (auto at = archive.find("PK\x03\x04"); at != std::string::npos; at = archive.find("PK\x03\x04", at + 4))
+    put(at + 22);
+  for (auto at = archive.find("PK\x01\x02"); at != std::string::npos; at = archive.find("PK\x01\x02", at + 4))
+    put(at + 24);
+  return archive;
+}
+
 std::string zip_bytes(const std::vector<ZipEntry>& entries) {
   TempDir folder;
   write_zip(folder / "a.zip", entries);

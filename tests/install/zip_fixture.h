@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -20,6 +21,14 @@ void write_zip(const std::filesystem::path& file, const std::vector<ZipEntry>& e
 
 // The bytes of such an archive.
 std::string zip_bytes(const std::vector<ZipEntry>& entries);
+
+// An archive of one file encrypted with `password` (AES-256).
+void write_encrypted_zip(const std::filesystem::path& file, const ZipEntry& entry,
+                         const std::string& password);
+
+// `archive` with the size that every entry declares (in its local header and in the central
+// directory) set to `declared`, whatever its data inflates to.
+std::string with_declared_sizes(std::string archive, std::uint32_t declared);
 
 // Bytes that deflate cannot shrink, so an archive of them is as large as they are.
 std::string incompressible(std::size_t size);
