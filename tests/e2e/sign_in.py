@@ -3,10 +3,9 @@
   sign_in.py signed-in NAME SHOTS           the main window shows the user's card
   sign_in.py help SHOTS                      Ctrl+H in the sign-in window opens the shortcuts help
 """
-import subprocess
 import sys
 
-from launcher_ui import MAIN_TITLE, fail, find, find_window, press, screenshot, wait
+from launcher_ui import MAIN_TITLE, fail, find, find_window, press, press_key_in, screenshot, wait
 
 SIGN_IN_TITLE = "Zorvex Launcher - Logowanie"
 
@@ -39,8 +38,7 @@ def shortcuts_help(shots):
     """The shortcuts are the launcher's, not the main window's: they work in the sign-in window
     while the main window is still hidden."""
     wait(lambda: find("page tab", "Logowanie"), 30, "no sign-in window")
-    subprocess.run(["xdotool", "search", "--name", SIGN_IN_TITLE, "windowfocus", "--sync",
-                    "key", "--clearmodifiers", "ctrl+h"], check=True)
+    press_key_in(SIGN_IN_TITLE, "ctrl+h")
     help_window = wait(lambda: find_window("Skróty klawiszowe"), 20,
                        "Ctrl+H in the sign-in window opened no help")
     screenshot(shots, "Skróty klawiszowe", "shortcuts_help_from_sign_in.png")
