@@ -41,7 +41,7 @@ games="$work/home/ZorvexLauncher/Games"
 step() { /usr/bin/python3 "$here/background_and_offline.py" "$@"; }
 
 close_launcher() {
-  xdotool windowfocus --sync "$(window_id "ZORVEX LAUNCHER v11.3.6")"
+  xdotool windowfocus --sync "$(window_id "$ZORVEX_MAIN_TITLE")"
   xdotool key --clearmodifiers ctrl+q
   wait_for 30 logged "✅ Launcher zamknięty" || fail "no orderly shutdown"
   wait "$launcher_pid" || fail "the launcher ended with an error"
@@ -49,7 +49,7 @@ close_launcher() {
 }
 
 start_launcher
-wait_for 60 window_shown "ZORVEX LAUNCHER v11.3.6" || fail "no main window"
+wait_for 60 window_shown "$ZORVEX_MAIN_TITLE" || fail "no main window"
 wait_for 60 logged "✅ Pobrano" || fail "the catalogue was not loaded"
 step sidebar || fail "the window hides part of the sidebar"
 
@@ -65,7 +65,7 @@ close_launcher
 
 stop_server
 start_launcher
-wait_for 60 window_shown "ZORVEX LAUNCHER v11.3.6" || fail "no main window without the server"
+wait_for 60 window_shown "$ZORVEX_MAIN_TITLE" || fail "no main window without the server"
 step play "$installed_name" "$shots" || fail "offline, the installed game could not be played"
 logged "📁 Biblioteka z kopii na dysku" || fail "the library did not come from its disk copy"
 echo "background install, cancel at once, filter under a screen reader and offline play passed"

@@ -8,7 +8,7 @@ import time
 
 import pyatspi
 
-MAIN_TITLE = "ZORVEX LAUNCHER v11.3.6"
+MAIN_TITLE = os.environ["ZORVEX_MAIN_TITLE"]  # set by launcher_session.sh
 
 
 def fail(message):
