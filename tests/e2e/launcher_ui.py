@@ -110,6 +110,21 @@ def click(node):
                     str(box.y + box.height // 2), "click", "1"], check=True)
 
 
+def press_key_in(title, key):
+    """Presses `key` in the launcher's window of that title, focused first, as a user would."""
+    tree = subprocess.run(["xwininfo", "-root", "-tree"], capture_output=True, text=True).stdout
+    for line in tree.splitlines():
+        if f'"{title}"' not in line:
+            continue
+        window = line.split()[0]
+        state = subprocess.run(["xwininfo", "-id", window], capture_output=True, text=True).stdout
+        if "IsViewable" in state:
+            subprocess.run(["xdotool", "windowfocus", "--sync", window, "key", "--clearmodifiers",
+                            key], check=True)
+            return
+    fail(f"no window {title!r} to press {key} in")
+
+
 def screenshot(shots, title, file_name):
     """A PNG of the window with the title that is on the screen. import holds the whole X server
     while it captures, and for a window that is not (or no longer) shown it waits for ever with
