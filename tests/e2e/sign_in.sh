@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Whole-program run of the sign-in: a first start opens only the sign-in window; registering there
+# Whole-program run of the sign-in: a first start opens only the sign-in window, where Ctrl+H
+# opens the shortcuts help; registering there
 # opens the main window with the new user; the next start restores the sign-in without the
 # window, and so does a start with the server gone. Driven through the accessibility tree
 # (sign_in.py). Run under dbus-run-session.
@@ -29,6 +30,7 @@ close_launcher() {
 start_launcher
 wait_for 60 window_shown "Zorvex Launcher - Logowanie" || fail "no sign-in window"
 window_shown "$ZORVEX_MAIN_TITLE" && fail "the main window showed before a sign-in"
+/usr/bin/python3 "$here/sign_in.py" help "$shots" || fail "Ctrl+H did nothing in the sign-in window"
 /usr/bin/python3 "$here/sign_in.py" register pilot_testowy gwiazdy123 "$shots" ||
   fail "registering through the sign-in window broke off"
 logged "✅ Token zapisany pomyślnie!" || fail "the new sign-in was not stored"
