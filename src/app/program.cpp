@@ -5,15 +5,27 @@
 #include "app/zorvex_launcher.h"
 #include "client/auth_manager.h"
 #include "client/games_api.h"
+#include "core/console.h"
 #include "core/paths.h"
 #include "install/download_manager.h"
+#include "platform/instance_lock.h"
+#include "storage/database_start.h"
 #include "ui/kit/dark_appearance.h"
+#include "ui/kit/dialogs.h"
 #include "ui/kit/qt_dispatcher_installation.h"
+#include "ui/kit/style.h"
 #include "ui/kit/theme.h"
 
 #include <QApplication>
 
 namespace zorvex {
+namespace {
+
+constexpr const char* ALREADY_RUNNING_TEXT =
+    "Zorvex Launcher jest już uruchomiony dla tego użytkownika.\n"
+    "Przejdź do otwartego okna launchera.";
+
+}  // namespace
 
 int run_launcher(QApplication& app, const std::function<void(ZorvexLauncher&)>& on_window) {
   // The desktop matches the windows to their menu entry (and its icon) by this name.
@@ -26,6 +38,18 @@ int run_launcher(QApplication& app, const std::function<void(ZorvexLauncher&)>& 
   const auto dispatcher = ui::install_qt_dispatcher();
   startup::load_deployment();
   startup::create_data_folders(default_paths());
+  // Two launchers on one HOME would write the same files at once.
+  const platform::InstanceLock instance_lock(default_paths().home);
+  if (instance_lock.state() == platform::InstanceLock::State::HeldElsewhere) {
+    console::line("⚠️ Zorvex Launcher jest już uruchomiony dla tego użytkownika - kończę");
+    ui::show_warning(nullptr, ALREADY_RUNNING_TEXT);
+    return 0;
+  }
+  if (instance_lock.state() == platform::InstanceLock::State::Unavailable)
+    console::print("⚠️ Brak blokady jednego launchera: {}", instance_lock.error());
+  const DatabaseStart database = prepare_database(default_paths().db_path, std::chrono::system_clock::now());
+  if (!database.usable) throw StartupFailure(database.message);
+  if (!database.message.empty()) ui::show_warning(nullptr, ui::qt_text(database.message));
 
   // The program-wide single instances, in their order; the chat file lock comes before the
   // catalogue client, and the social client, download manager, size registry, update checker
@@ -44,6 +68,17 @@ int run_launcher(QApplication& app, const std::function<void(ZorvexLauncher&)>& 
   if (on_window) on_window(window);
   // The self-updater makes sure its script is present here, before the event loop.
   return app.exec();
+}
+
+void show_fatal_failure(std::exception_ptr failure) {
+  QString text = "Launcher napotkał krytyczny błąd i zostanie zamknięty.\nSzczegóły są w konsoli.";
+  try {
+    if (failure) std::rethrow_exception(failure);
+  } catch (const StartupFailure& e) {
+    text = ui::qt_text(e.what());
+  } catch (...) {
+  }
+  ui::show_error(nullptr, text);
 }
 
 }  // namespace zorvex

@@ -1,5 +1,7 @@
 #include "platform/process_launcher.h"
 
+#include "core/os_error.h"
+
 #include <array>
 #include <cerrno>
 #include <cstdlib>
@@ -64,7 +66,8 @@ StartResult failure(int error_number) {
     default:
       result.failure = StartFailure::Other;
   }
-  result.error = std::generic_category().message(error_number);
+  result.error = os_error_text(error_number);
+  result.system_error = std::generic_category().message(error_number);
   return result;
 }
 

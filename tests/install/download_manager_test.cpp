@@ -430,6 +430,17 @@ TEST_F(DownloadManagerTest, AFailedDiskWriteEndsTheJobAtOnce) {
   EXPECT_TRUE(std::filesystem::is_symlink(archive_file("g1"))) << "the archive stays";
 }
 
+TEST_F(DownloadManagerTest, ADatabaseThatRefusesTheRecordFailsTheJobInPolish) {
+  server_.add("g1.zip", {archive_});
+  server_.start();
+  std::filesystem::create_directories(paths_.db_path);  // a folder where launcher.db should be
+  ConsoleCapture console;
+  const auto [success, message] = install(game("g1"), watchers_["g1"]);
+  EXPECT_FALSE(success);
+  EXPECT_EQ(message, "Błąd bazy danych: w tym miejscu jest folder");
+  EXPECT_TRUE(console.contains("(unable to open database file")) << "SQLite's words on the console";
+}
+
 TEST_F(DownloadManagerTest, GameIdsThatAreNotOneFileNameAreRefused) {
   server_.start();
   for (const std::string id : {"", ".", "..", "../escape", "a/b", "a\\b", "c:evil"}) {
