@@ -3,6 +3,8 @@
 #include "client/auth_manager.h"
 #include "client/game_manager.h"
 #include "client/games_api.h"
+#include "client/library_disk_copy.h"
+#include "core/paths.h"
 #include "install/download_dialog.h"
 #include "ui/account/auth_window.h"
 
@@ -30,14 +32,16 @@ LauncherEnvironment production_environment() {
           [](Database& db) {
             GameManager::Options options;
             options.headers = [] { return AuthManager::instance().get_headers(); };
+            options.library_copy = default_paths().home / LIBRARY_COPY_FILE_NAME;
             return std::make_shared<GameManager>(db, std::move(options));
           },
       .open_download_dialog =
           [](QWidget* parent, const GamePtr& game, GameActions::DownloadFinished on_complete,
-             std::function<void()> on_cancelled) {
+             std::function<void()> on_ended_unseen) {
             auto* dialog = new ui::DownloadDialog(parent, game, std::move(on_complete));
+            dialog->set_on_ended_unseen(on_ended_unseen);
             QObject::connect(dialog, &ui::DownloadDialog::cancelled, dialog,
-                             [on_cancelled = std::move(on_cancelled)] { on_cancelled(); });
+                             [on_ended_unseen = std::move(on_ended_unseen)] { on_ended_unseen(); });
           },
       // Not quit(): that would ask every window to close, and the main window never agrees.
       .end_application = [] { QCoreApplication::exit(0); },

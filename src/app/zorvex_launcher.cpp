@@ -5,6 +5,7 @@
 #include "app/layout/main_layout.h"
 #include "app/layout/navigation_column.h"
 #include "app/layout/notification_badge.h"
+#include "app/layout/sidebar.h"
 #include "app/layout/status_bar.h"
 #include "app/lifecycle/shutdown_sequence.h"
 #include "app/lifecycle/window_icon.h"
@@ -16,6 +17,7 @@
 #include "client/games_api.h"
 #include "client/shared_state.h"
 #include "core/console.h"
+#include "core/dispatcher.h"
 #include "core/time_text.h"
 #include "core/version.h"
 #include "ui/chrome/star_background.h"
@@ -25,6 +27,9 @@
 #include "ui/kit/themed_label.h"
 
 #include <QCloseEvent>
+#include <QScreen>
+
+#include <algorithm>
 
 static_assert(zorvex::ZorvexLauncher::WINDOW_TITLE.ends_with(zorvex::VERSION));
 
@@ -44,8 +49,8 @@ ZorvexLauncher::ZorvexLauncher(LauncherEnvironment environment)
                      .open_download_dialog = env_.open_download_dialog,
                      .games_folder = env_.paths.games_dir}),
       navigator_(*this),
-      status_monitor_(*env_.games_api, [] { return current_user().has_value(); },
-                      {.interval = env_.status_interval}),
+      status_monitor_(*env_.games_api, {.interval = env_.status_interval,
+                                        .on_back_online = [this] { back_online(); }}),
       exit_(this, [this] { _shutdown(); }) {
   setWindowTitle(ui::qt_text(WINDOW_TITLE));
   setMinimumSize(MIN_WIDTH, MIN_HEIGHT);
@@ -105,6 +110,7 @@ void ZorvexLauncher::bind_shortcuts() {
 void ZorvexLauncher::show_main_interface() {
   clear();
   build_ui();
+  fit_to_content();
   _start_services();
   nav("store");
   // Still to join here: the greeting popup 500 ms later when the setting show_greeting is
@@ -119,6 +125,19 @@ void ZorvexLauncher::clear() {
     previous->hide();
     previous->deleteLater();
   }
+}
+
+void ZorvexLauncher::fit_to_content() {
+  // The window sets no size of its own: it takes what its content asks for, the sidebar's
+  // whole column (down to "⚙️ USTAWIENIA") included, as far as the screen's free area allows.
+  layout_->ensurePolished();
+  QSize wanted = sizeHint().expandedTo(minimumSize());
+  wanted.setHeight(std::max(wanted.height(), layout_->sidebar()->content_height()));
+  if (const QScreen* target = screen()) {
+    const QSize frame = frameGeometry().size() - geometry().size();
+    wanted = wanted.boundedTo(target->availableGeometry().size() - frame).expandedTo(minimumSize());
+  }
+  resize(wanted);
 }
 
 void ZorvexLauncher::build_ui() {
@@ -149,6 +168,14 @@ void ZorvexLauncher::refresh_server_status() {
 
 void ZorvexLauncher::start_status_monitoring() {
   status_monitor_.start_status_monitoring(guard_.guard(), status_line_to_status_bar());
+}
+
+void ZorvexLauncher::back_online() {
+  // On the monitor's thread. A launcher started without the server, or continued offline,
+  // fetches the catalogue now and shows the current view again with it (and with the library).
+  console::line("🔄 Serwer znów odpowiada - odświeżam katalog i widok");
+  env_.games_api->fetch_games(true);
+  ui::post(guard_.guard(), [this] { refresh_current_view(); });
 }
 
 ServerStatusMonitor::Show ZorvexLauncher::status_line_to_status_bar() {

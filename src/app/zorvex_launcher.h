@@ -83,6 +83,7 @@ class ZorvexLauncher : public QMainWindow, public MainWindowServices {
 
   // Layout and navigation.
   void build_ui();
+  void fit_to_content();
   void nav(std::string_view view) override { navigator_.nav(view); }
   void show_shortcuts_help();
   void refresh_server_status();
@@ -130,6 +131,7 @@ class ZorvexLauncher : public QMainWindow, public MainWindowServices {
   void bind_shortcuts();
   void _start_services();
   ServerStatusMonitor::Show status_line_to_status_bar();
+  void back_online();
   void refresh_view(std::string_view view);
 
   LauncherEnvironment env_;

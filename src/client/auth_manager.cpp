@@ -1,13 +1,14 @@
 #include "client/auth_manager.h"
 
 #include "core/console.h"
-#include "core/stack_trace.h"
 #include "core/deployment.h"
 #include "core/json_text.h"
 #include "core/paths.h"
+#include "core/stack_trace.h"
 #include "core/text.h"
 #include "core/time_text.h"
 #include "core/version.h"
+#include "net/failure_text.h"
 
 #include <algorithm>
 #include <exception>
@@ -28,14 +29,13 @@ AuthResult failure(std::string message) { return {false, nullptr, std::move(mess
 
 // The user's words for an exchange that got no answer because the connection failed; empty for
 // any other outcome.
+// The three failures of a call that the window names; nothing for any other.
 std::optional<std::string> connection_failure_text(const net::Response& response) {
   switch (response.transport) {
     case net::FailureKind::ConnectTimeout:
-      return "Brak połączenia z serwerem (timeout). Sprawdź internet.";
     case net::FailureKind::ReadTimeout:
-      return "Serwer nie odpowiada (read timeout). Spróbuj ponownie.";
     case net::FailureKind::Connection:
-      return "Brak połączenia z internetem. Sprawdź połączenie.";
+      return net::failure_text(response);
     default:
       return std::nullopt;
   }
@@ -322,7 +322,7 @@ AuthResult AuthManager::login(std::string_view username_typed, std::string_view 
     if (auto text = connection_failure_text(response)) return failure(std::move(*text));
     console::print("❌ Błąd logowania: {}", response.error);
     console::print_stack_trace();
-    return failure("Błąd: " + response.error);
+    return failure("Błąd: " + net::failure_text(response));
   }
   console::print("📥 Status: {}", response.status);
 
@@ -365,7 +365,8 @@ AuthResult AuthManager::register_user(std::string_view username_typed, std::stri
       "/api/auth/register", {{"username", username}, {"password", password}, {"email", email}});
   if (!response.answered()) {
     if (auto text = connection_failure_text(response)) return failure(std::move(*text));
-    return failure("Błąd: " + response.error);
+    console::print("❌ Błąd rejestracji: {}", response.error);
+    return failure("Błąd: " + net::failure_text(response));
   }
 
   const auto body = response.json();

@@ -6,6 +6,7 @@
 #include "core/os_error.h"
 #include "core/text.h"
 #include "core/time_text.h"
+#include "net/failure_text.h"
 #include "net/url.h"
 #include "platform/process_launcher.h"
 #include "storage/statement.h"
@@ -122,6 +123,7 @@ struct SqliteCloser {
 GameManager::GameManager(Database& db) : GameManager(db, Options{}) {}
 
 GameManager::GameManager(Database& db, Options options) : db_(db), options_(std::move(options)) {
+  if (!options_.library_copy.empty()) library_copy_.emplace(options_.library_copy);
   if (options_.start_monitor) start_monitor();
   console::print("✅ GameManager z monitoringiem nowych gier (co {}s)", STORE_CHECK_INTERVAL.count());
 }
@@ -153,13 +155,27 @@ net::Request GameManager::authorized(net::Request request) const {
   return request;
 }
 
-bool GameManager::library_cache_fresh_locked() const {
-  return library_cache_ && options_.clock->now() - last_fetch_ < CACHE_TTL;
+bool GameManager::library_cache_fresh_locked(const std::string& username) const {
+  return library_cache_ && library_user_ == username &&
+         options_.clock->now() - last_fetch_ < CACHE_TTL;
 }
 
-std::vector<GameManager::LibraryEntry> GameManager::cached_library_or_empty() {
+std::vector<GameManager::LibraryEntry> GameManager::cached_library_or_empty(
+    const std::string& username) {
+  {
+    std::lock_guard lock(lock_);
+    if (library_cache_ && library_user_ == username) return *library_cache_;
+  }
+  if (!library_copy_) return {};
+  auto stored = library_copy_->load(username);
+  if (!stored) return {};
+  console::print("📁 Biblioteka z kopii na dysku ({} gier)", stored->size());
+  // Kept in memory as stale: the next call asks the server again.
   std::lock_guard lock(lock_);
-  return library_cache_.value_or(std::vector<LibraryEntry>{});
+  library_cache_ = *stored;
+  library_user_ = username;
+  last_fetch_ = {};
+  return std::move(*stored);
 }
 
 std::vector<GameManager::LibraryEntry> GameManager::get_server_library(bool force_refresh) {
@@ -167,26 +183,32 @@ std::vector<GameManager::LibraryEntry> GameManager::get_server_library(bool forc
   if (!username) return {};
   if (!force_refresh) {
     std::lock_guard lock(lock_);
-    if (library_cache_fresh_locked()) return *library_cache_;
+    if (library_cache_fresh_locked(*username)) return *library_cache_;
   }
 
   // The lock is not held across the request: overlapping refreshes both ask, the later one wins.
   const net::Response response = http_.send(authorized(
       net::Request::get(library_url(*username)).with_timeouts(CONNECT_TIMEOUT, READ_TIMEOUT)));
   const auto body = json_answer(response, LIBRARY_FETCH_TEXTS);
-  if (!body) return cached_library_or_empty();
+  if (!body) return cached_library_or_empty(*username);
   // Anything but a list would replace the user's library with nothing: keep what we had.
   if (!body->is_array()) {
     console::print("{}oczekiwano listy gier", LIBRARY_FETCH_TEXTS.invalid_json);
-    return cached_library_or_empty();
+    return cached_library_or_empty(*username);
   }
   std::vector<LibraryEntry> entries;
   for (const auto& entry : *body)
     if (entry.is_object()) entries.push_back(entry);
 
-  std::lock_guard lock(lock_);
-  library_cache_ = entries;
-  last_fetch_ = options_.clock->now();
+  bool changed = true;
+  {
+    std::lock_guard lock(lock_);
+    changed = !library_cache_ || library_user_ != *username || *library_cache_ != entries;
+    library_cache_ = entries;
+    library_user_ = *username;
+    last_fetch_ = options_.clock->now();
+  }
+  if (changed && library_copy_) library_copy_->save(*username, entries);
   return entries;
 }
 
@@ -210,14 +232,18 @@ std::pair<bool, nlohmann::ordered_json> GameManager::add_to_library_server(std::
     case net::FailureKind::ReadTimeout:
       return {false, "Timeout - spróbuj ponownie"};
     default:
-      return {false, "Błąd połączenia: " + response.error};
+      console::print("⚠️ Błąd dodawania do biblioteki: {}", response.error);
+      return {false, "Błąd połączenia: " + net::failure_text(response)};
   }
   if (response.status != 200) return {false, _extract_error(response)};
 
   // The game is in the library now, whatever the body says.
   invalidate_cache();
   JsonParse parsed = parse_json(response.body);
-  if (!parsed.ok) return {false, "Błąd połączenia: " + parsed.error};
+  if (!parsed.ok) {
+    console::print("⚠️ Nieczytelna odpowiedź serwera biblioteki: {}", parsed.error);
+    return {false, "Błąd połączenia: nieprawidłowa odpowiedź serwera"};
+  }
   return {true, std::move(parsed.value)};
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "client/game_record.h"
+#include "client/library_disk_copy.h"
 #include "core/clock.h"
 #include "core/deployment.h"
 #include "core/stoppable_loop.h"
@@ -55,6 +56,9 @@ class GameManager {
     std::function<net::HeaderMap()> headers;
     // The signed-in user's name; unset: the name in CURRENT_USER.
     std::function<std::optional<std::string>()> username;
+    // Where each user's last good library answer is kept for offline use (library_cache.json in
+    // HOME); empty: in memory only.
+    std::filesystem::path library_copy;
     Clock* clock = &real_clock();
     std::chrono::milliseconds store_check_interval = STORE_CHECK_INTERVAL;
     bool start_monitor = true;
@@ -82,7 +86,8 @@ class GameManager {
   GameManager& operator=(const GameManager&) = delete;
 
   // The signed-in user's library: from memory while younger than CACHE_TTL, else from the
-  // server. A failure gives the last list received, or an empty one. Blocking.
+  // server. A failure gives the last list received for this user, from memory or from the disk
+  // copy, or an empty one. Blocking.
   std::vector<LibraryEntry> get_server_library(bool force_refresh = false);
   void invalidate_cache();
 
@@ -123,8 +128,8 @@ class GameManager {
   std::optional<std::string> signed_in_username() const;
   std::string library_url(std::string_view username) const;
   net::Request authorized(net::Request request) const;
-  bool library_cache_fresh_locked() const;
-  std::vector<LibraryEntry> cached_library_or_empty();
+  bool library_cache_fresh_locked(const std::string& username) const;
+  std::vector<LibraryEntry> cached_library_or_empty(const std::string& username);
   std::vector<GameRecord> _fetch_store_games(const std::function<bool()>& keep_going);
   void report_new_games(const std::vector<GameRecord>& games);
   void start_monitor();
@@ -133,9 +138,11 @@ class GameManager {
   Database& db_;
   Options options_;
   net::HttpClient http_;
+  std::optional<LibraryDiskCopy> library_copy_;
 
-  mutable std::mutex lock_;  // _lock: the library cache and its time
+  mutable std::mutex lock_;  // _lock: the library cache, its user and its time
   std::optional<std::vector<LibraryEntry>> library_cache_;
+  std::string library_user_;  // whose library the cache holds
   std::chrono::system_clock::time_point last_fetch_{};  // epoch when invalid
 
   std::map<std::string, RunningGame, std::less<>> running_games_;

@@ -1,6 +1,7 @@
 #include "install/archive_transfer.h"
 
 #include "core/console.h"
+#include "net/failure_text.h"
 #include "install/archive_file_writer.h"
 
 #include <fmt/format.h>
@@ -61,17 +62,11 @@ std::int64_t size_of(const std::filesystem::path& file) {
   return ec ? 0 : static_cast<std::int64_t>(size);
 }
 
-std::string failure_text(const net::Response& response) {
-  switch (response.transport) {
-    case net::FailureKind::ConnectTimeout:
-      return "przekroczono czas nawiązywania połączenia";
-    case net::FailureKind::ReadTimeout:
-      return "przekroczono czas oczekiwania na dane";
-    case net::FailureKind::Connection:
-      return fmt::format("błąd połączenia ({})", response.error);
-    default:
-      return response.error.empty() ? "nieznany błąd sieci" : response.error;
-  }
+// The user's words for a failed exchange, with libcurl's own description after them for the
+// attempt's console line.
+TransferOutcome failed_exchange(const net::Response& response) {
+  return {TransferEnd::Failed, net::failure_text(response), !connection_may_recover(response),
+          response.error};
 }
 
 std::chrono::milliseconds backoff_wait(int base, int attempt) {
@@ -99,18 +94,20 @@ TransferOutcome ArchiveTransfer::download_with_resume(const std::string& url,
   const std::int64_t expected = query_size(url);
   if (expected > 0 && resume_pos >= expected) {
     console::print("✅ Plik już istnieje ({} / {} B)", resume_pos, expected);
-    return {TransferEnd::Complete, {}};
+    return {TransferEnd::Complete, {}, false, {}};
   }
 
   std::string last_error;
   for (int attempt = 0; attempt < settings_.max_retries; ++attempt) {
-    if (hooks_.should_stop()) return {TransferEnd::Stopped, {}};
+    if (hooks_.should_stop()) return {TransferEnd::Stopped, {}, false, {}};
     TransferOutcome outcome = download_stream(url, archive, resume_pos, expected, name);
     if (outcome.end != TransferEnd::Failed) return outcome;
 
-    console::print("⚠️ Błąd {}/{}: {}", attempt + 1, settings_.max_retries, outcome.error);
+    console::print("⚠️ Błąd {}/{}: {}{}", attempt + 1, settings_.max_retries, outcome.error,
+                   outcome.detail.empty() ? "" : " (" + outcome.detail + ")");
     if (outcome.permanent)
-      return {TransferEnd::Failed, fmt::format("Pobieranie nie powiodło się: {}", outcome.error), true};
+      return {TransferEnd::Failed, fmt::format("Pobieranie nie powiodło się: {}", outcome.error),
+              true, {}};
     last_error = std::move(outcome.error);
     if (attempt + 1 < settings_.max_retries) {
       clock_.sleep_for_unless(backoff_wait(settings_.retry_backoff, attempt), hooks_.should_stop);
@@ -118,7 +115,8 @@ TransferOutcome ArchiveTransfer::download_with_resume(const std::string& url,
     }
   }
   return {TransferEnd::Failed, fmt::format("Pobieranie nie powiodło się po {} próbach: {}",
-                                           settings_.max_retries, last_error)};
+                                           settings_.max_retries, last_error),
+          false, {}};
 }
 
 std::int64_t ArchiveTransfer::query_size(const std::string& url) {
@@ -187,17 +185,18 @@ TransferOutcome ArchiveTransfer::download_stream(const std::string& url,
 
     if (stopped) {
       console::print("❌ Anulowano: {}", name);
-      return {TransferEnd::Stopped, {}};
+      return {TransferEnd::Stopped, {}, false, {}};
     }
-    if (!writer.error().empty()) return {TransferEnd::WriteFailed, writer.error()};
+    if (!writer.error().empty()) return {TransferEnd::WriteFailed, writer.error(), false, {}};
     if (status != 0 && !is_success(status)) {
       // The file already holds everything: a server that could not answer the size query tells
       // the complete length here.
       if (status == 416 && ranged && refused_total == resume_pos) {
         console::print("✅ Plik już istnieje ({} / {} B)", resume_pos, *refused_total);
-        return {TransferEnd::Complete, {}};
+        return {TransferEnd::Complete, {}, false, {}};
       }
-      return {TransferEnd::Failed, fmt::format("błąd HTTP {}", status), !status_may_change(status)};
+      return {TransferEnd::Failed, fmt::format("błąd HTTP {}", status), !status_may_change(status),
+              {}};
     }
     if (restart) {
       console::print("⚠️ Serwer nie wspiera resume - pobieram od nowa");
@@ -206,9 +205,8 @@ TransferOutcome ArchiveTransfer::download_stream(const std::string& url,
       std::filesystem::remove(archive, ignored);
       continue;
     }
-    if (!response.answered())
-      return {TransferEnd::Failed, failure_text(response), !connection_may_recover(response)};
-    return {TransferEnd::Complete, {}};
+    if (!response.answered()) return failed_exchange(response);
+    return {TransferEnd::Complete, {}, false, {}};
   }
 }
 

@@ -26,6 +26,7 @@ struct TransferOutcome {
   // A failed attempt that asking again cannot mend (404, an address of another scheme): only
   // transport failures, 5xx, 408 and 429 are tried again.
   bool permanent = false;
+  std::string detail;  // for the console: the network library's own description, if any
 };
 
 struct TransferSettings {

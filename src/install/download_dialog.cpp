@@ -91,7 +91,8 @@ DownloadDialog::DownloadDialog(QWidget* parent, GamePtr game, OnComplete on_comp
 }
 
 void DownloadDialog::start() {
-  if (closed_) return;
+  // "Anuluj" pressed before the delayed start: the download never begins.
+  if (closed_ || cancelled_) return;
   // The manager calls these on its worker; the dialog changes only on the UI thread, and not
   // at all once it has gone.
   const auto guard = guard_.guard();
@@ -99,9 +100,16 @@ void DownloadDialog::start() {
     ui::post(guard,
              [this, value, text = QString::fromStdString(text)] { show_progress(value, text); });
   };
-  auto completion = [guard, this](bool success, const std::string& message) {
-    ui::post(guard, [this, success, message = QString::fromStdString(message)] {
-      show_completion(success, message);
+  auto completion = [guard, this, unseen = on_ended_unseen_](bool success,
+                                                            const std::string& message) {
+    ui::post([guard, this, unseen, success, message = QString::fromStdString(message)] {
+      // `this` is touched only while the guard says the dialog is still there.
+      const bool open = guard.lock() && !closed_;
+      if (open) {
+        show_completion(success, message);
+      } else if (unseen && !(guard.lock() && cancelled_)) {
+        unseen();
+      }
     });
   };
   auto close_window = [guard, this] {  // posted to the UI thread by the manager
@@ -112,6 +120,10 @@ void DownloadDialog::start() {
     show_error(this, qt_text(text));
     close();
   }
+}
+
+void DownloadDialog::set_on_ended_unseen(std::function<void()> on_ended_unseen) {
+  on_ended_unseen_ = std::move(on_ended_unseen);
 }
 
 void DownloadDialog::show_progress(int progress, const QString& status) {

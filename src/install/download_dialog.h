@@ -40,6 +40,11 @@ class DownloadDialog : public QDialog {
   void show_progress(int progress, const QString& status);
   void show_completion(bool success, const QString& message);
 
+  // Called on the UI thread when the download ends after the dialog was closed without a cancel
+  // (it went on in the background): no completion reaches on_complete then, and the owner can
+  // still show the game as it now is.
+  void set_on_ended_unseen(std::function<void()> on_ended_unseen);
+
   ThemedLabel* status() const { return status_; }
   QProgressBar* bar() const { return bar_; }
   ThemedLabel* percentage() const { return percentage_; }
@@ -59,6 +64,7 @@ class DownloadDialog : public QDialog {
 
   GamePtr game_;
   OnComplete on_complete_;
+  std::function<void()> on_ended_unseen_;
   DownloadManager& manager_;
   ThemedLabel* status_ = nullptr;
   QProgressBar* bar_ = nullptr;

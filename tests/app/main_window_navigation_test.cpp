@@ -15,7 +15,10 @@
 #include "ui/kit/themed_entry.h"
 #include "ui/kit/themed_label.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QTest>
 
@@ -121,6 +124,35 @@ TEST_F(NavigationTest, TheButtonsAndShortcutsNavigate) {
   EXPECT_EQ(library->refreshes, 1);
 }
 
+// The keys reach the launcher from any of its windows: a modal one over the main window, with
+// the focus in a text field, too.
+TEST_F(NavigationTest, ShortcutsWorkFromAModalWindowAndItsTextField) {
+  QDialog modal(launcher.get());
+  auto* field = new ui::ThemedEntry(&modal, "pole");
+  modal.setModal(true);
+  modal.show();
+  field->setFocus();
+  QTest::keyClick(field, Qt::Key_L, Qt::ControlModifier);
+  EXPECT_EQ(launcher->current_view(), "library");
+  EXPECT_EQ(field->text(), "");
+  QTest::keyClick(field, Qt::Key_R, Qt::ControlModifier);
+  EXPECT_EQ(library->refreshes, 1);
+  QKeyEvent held(QEvent::KeyPress, Qt::Key_R, Qt::ControlModifier, QString(), true);
+  QApplication::sendEvent(field, &held);  // a held key repeats: no second refresh
+  EXPECT_EQ(library->refreshes, 1);
+}
+
+// Before any sign-in the main window is hidden and the sign-in window has the keys.
+TEST_F(LauncherTest, CtrlHOpensTheHelpFromTheSignInWindow) {
+  const auto launcher = make_launcher();
+  ASSERT_NE(sign_in_window, nullptr);
+  ASSERT_FALSE(launcher->isVisible());
+  QTest::keyClick(sign_in_window, Qt::Key_H, Qt::ControlModifier);
+  const auto* help = launcher->findChild<ShortcutsHelpWindow*>();
+  ASSERT_NE(help, nullptr);
+  EXPECT_TRUE(help->isVisible());
+}
+
 TEST_F(NavigationTest, FiveKeystrokesWithin300MsSearchOnce300MsAfterTheLast) {
   type("wiedź");
   EXPECT_EQ(store->searches, 0);
@@ -174,6 +206,11 @@ TEST_F(LauncherTest, TheStatusBarShowsReadyUntilTheFreshProbeAnswers) {
   ASSERT_TRUE(dispatcher->run_until([&] { return status->text() != StatusBar::READY_TEXT; }));
   EXPECT_EQ(status->text(), "🟢 Serwer online | Discord: ✅");
   EXPECT_EQ(status->label_style().text_color, std::string(ui::COLORS["success"]));
+  EXPECT_EQ(launcher->main_layout()->status_bar()->dot()->frame_style().fill,
+            std::string(ui::COLORS["success"]));
+  launcher->main_layout()->status_bar()->set_status("🟡 Tryb offline", "warning");
+  EXPECT_EQ(launcher->main_layout()->status_bar()->dot()->frame_style().fill,
+            std::string(ui::COLORS["warning"]));
 }
 
 TEST_F(NavigationTest, CtrlHOpensTheShortcutsHelpWithItsRows) {

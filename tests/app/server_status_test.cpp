@@ -3,6 +3,7 @@
 #include "client/shared_state.h"
 #include "net/http_client.h"
 #include "support/fake_https_server.h"
+#include "support/manual_clock.h"
 #include "support/manual_dispatcher.h"
 #include "support/temp_dir.h"
 
@@ -90,7 +91,7 @@ class ServerStatusMonitorTest : public ::testing::Test {
 
 TEST_F(ServerStatusMonitorTest, AFreshProbeShowsOnlineEvenWhenOnlyTheCatalogueAnswers) {
   serve(503, 200);
-  ServerStatusMonitor monitor(*api, [] { return false; }, {});
+  ServerStatusMonitor monitor(*api, {});
   monitor.refresh_server_status(owner, recorder());
   EXPECT_EQ(shown_after_post(),
             (std::vector<StatusText>{{"🟢 Serwer online | Discord: ✅", "success"}}));
@@ -98,32 +99,67 @@ TEST_F(ServerStatusMonitorTest, AFreshProbeShowsOnlineEvenWhenOnlyTheCatalogueAn
 
 TEST_F(ServerStatusMonitorTest, AFreshProbeOfADeadServerShowsOffline) {
   serve(503, 503);
-  ServerStatusMonitor monitor(*api, [] { return false; }, {});
+  ServerStatusMonitor monitor(*api, {});
   monitor.refresh_server_status(owner, recorder());
   EXPECT_EQ(shown_after_post(),
             (std::vector<StatusText>{{"🟡 Serwer offline (tryb offline - dane z cache)", "warning"}}));
 }
 
-TEST_F(ServerStatusMonitorTest, PeriodicChecksNeedASignedInUser) {
-  serve(200, 200);
-  std::atomic<bool> signed_in = false;
-  std::atomic<int> asked = 0;
-  ServerStatusMonitor monitor(*api, [&] { ++asked; return signed_in.load(); },
-                              {.interval = 5ms});
-  monitor.start_status_monitoring(owner, recorder());
-  const auto deadline = std::chrono::steady_clock::now() + 10s;
-  while (asked < 3 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
-  EXPECT_EQ(probes, 0);
-  EXPECT_EQ(dispatcher->pending(), 0u);
+// The periodic check runs with or without a user; a server that answers again after a check
+// that found it gone is reported once per return.
+TEST_F(ServerStatusMonitorTest, PeriodicChecksNoticeTheServerComingBack) {
+  std::atomic<int> status = 503;
+  server.routes().Get("/health", [&](const auto&, auto& res) {
+    ++probes;
+    res.status = status;
+    res.set_content(R"({"status": "ok", "discord": true})", "application/json");
+  });
+  server.routes().Get("/games", [&](const auto&, auto& res) {
+    res.status = status;
+    res.set_content("[]", "application/json");
+  });
+  server.start();
+  testing::ManualClock clock;
+  api = std::make_unique<GamesAPI>(GamesAPI::Options{.api_url = server.origin(),
+                                                     .home = home.path(),
+                                                     .clock = &clock,
+                                                     .start_auto_refresh = false});
+  std::atomic<int> returns = 0;
+  ServerStatusMonitor monitor(*api, {.interval = 5ms, .on_back_online = [&] { ++returns; }});
+  // The catalogue client remembers a check for 30 s: each step moves past that and waits for
+  // the line of a check that probed (a check posts its line after the hook has run).
+  const auto next_check_with = [&](int answer) {
+    status = answer;
+    const int before = probes;
+    clock.advance(GamesAPI::SERVER_CHECK_TTL + 1s);
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (probes == before && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::yield();
+    dispatcher->run_due();
+    while (dispatcher->pending() == 0 && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::yield();
+    dispatcher->run_due();
+    return probes > before;
+  };
 
-  signed_in = true;
-  EXPECT_EQ(shown_after_post().front(), (StatusText{"🟢 Serwer online", "success"}));
+  monitor.start_status_monitoring(owner, recorder());
+  ASSERT_TRUE(next_check_with(503));  // no signed-in user: checked all the same
+  EXPECT_EQ(returns, 0);
+  ASSERT_TRUE(next_check_with(200));
+  EXPECT_EQ(returns, 1);
+  ASSERT_TRUE(next_check_with(200));
+  EXPECT_EQ(returns, 1) << "once per return";
+  ASSERT_TRUE(next_check_with(503));
+  ASSERT_TRUE(next_check_with(200));
+  EXPECT_EQ(returns, 2);
   monitor.stop();
+  dispatcher->run_due();
+  EXPECT_EQ(shown.back(), (StatusText{"🟢 Serwer online", "success"}));
 }
 
 TEST_F(ServerStatusMonitorTest, LinesForAGoneOwnerAreDropped) {
   serve(200, 200);
-  ServerStatusMonitor monitor(*api, [] { return false; }, {});
+  ServerStatusMonitor monitor(*api, {});
   monitor.refresh_server_status(owner, recorder());
   owner.reset();
   EXPECT_TRUE(shown_after_post().empty());

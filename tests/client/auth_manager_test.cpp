@@ -235,9 +235,10 @@ TEST_F(AuthManagerTest, CallsThatGetNoAnswerSayWhy) {
   ConsoleCapture console;
   auto auth = make("ftp://127.0.0.1:1");
   const auto login = auth->login("ala", PASSWORD);
-  EXPECT_TRUE(login.message.starts_with("Błąd: ")) << login.message;
+  EXPECT_EQ(login.message, "Błąd: Nieoczekiwany błąd połączenia");
   EXPECT_TRUE(console.contains("❌ Błąd logowania: "));
-  EXPECT_TRUE(auth->register_user("ala", PASSWORD).message.starts_with("Błąd: "));
+  EXPECT_EQ(auth->register_user("ala", PASSWORD).message, "Błąd: Nieoczekiwany błąd połączenia");
+  EXPECT_TRUE(console.contains("❌ Błąd rejestracji: "));
 }
 
 TEST_F(AuthManagerTest, IncompleteInputIsRefusedWithoutARequest) {

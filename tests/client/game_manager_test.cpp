@@ -168,6 +168,54 @@ TEST_F(GameManagerTest, FailedRefreshKeepsTheLastListOrGivesNone) {
   EXPECT_TRUE(console.contains("Błąd połączenia z serwerem biblioteki")) << console.joined();
 }
 
+// The user reads Polish; libcurl's English description goes to the console.
+// Each user's last good answer lives on in library_cache.json, so the library shows offline;
+// one user's list never stands in for another's.
+TEST_F(GameManagerTest, TheLastGoodLibraryOfEachUserServesWhenTheServerIsGone) {
+  GameManager::Options with_copy = options();
+  with_copy.library_copy = dir_ / "library_cache.json";
+  set(library_answer_, {200, R"([{"gameId": "g1", "installed": true}])"});
+  GameManager(db_, with_copy).get_server_library();
+  username_ = "ola";
+  set(library_answer_, {200, R"([{"gameId": "g7"}])"});
+  GameManager(db_, with_copy).get_server_library();
+
+  set(library_answer_, {503, R"({"error": "x"})"});
+  ConsoleCapture console;
+  GameManager offline(db_, with_copy);
+  const auto of_ola = offline.get_server_library();
+  ASSERT_EQ(of_ola.size(), 1u);
+  EXPECT_EQ(of_ola[0]["gameId"], "g7");
+  EXPECT_TRUE(console.contains("📁 Biblioteka z kopii na dysku (1 gier)")) << console.joined();
+  username_ = "ala";
+  const auto of_ala = offline.get_server_library();
+  ASSERT_EQ(of_ala.size(), 1u);
+  EXPECT_EQ(of_ala[0]["installed"], true);
+  username_ = "ela";
+  EXPECT_TRUE(offline.get_server_library().empty());
+
+  // Without a copy, the memory of one user's list is not another's either.
+  GameManager::Options memory_only = options();
+  username_ = "ala";
+  set(library_answer_, {200, R"([{"gameId": "g1"}])"});
+  GameManager manager(db_, memory_only);
+  manager.get_server_library();
+  set(library_answer_, {503, "{}"});
+  username_ = "ola";
+  EXPECT_TRUE(manager.get_server_library().empty());
+}
+
+TEST_F(GameManagerTest, AddWithoutAServerTellsWhyInPolish) {
+  ConsoleCapture console;
+  GameManager::Options refused = options();
+  refused.api_url = "https://127.0.0.1:1";
+  GameManager manager(db_, refused);
+  const auto [added, result] = manager.add_to_library_server("g2");
+  EXPECT_FALSE(added);
+  EXPECT_EQ(result, "Błąd połączenia: Brak połączenia z internetem. Sprawdź połączenie.");
+  EXPECT_TRUE(console.contains("⚠️ Błąd dodawania do biblioteki: ")) << console.joined();
+}
+
 TEST_F(GameManagerTest, AddCountsOnlyStatus200) {
   const struct {
     Answer answer;
@@ -195,7 +243,7 @@ TEST_F(GameManagerTest, AddCountsOnlyStatus200) {
   manager.get_server_library();
   const auto [added, result] = manager.add_to_library_server("g2");
   EXPECT_FALSE(added);
-  EXPECT_THAT(result.get<std::string>(), ::testing::StartsWith("Błąd połączenia: "));
+  EXPECT_EQ(result, "Błąd połączenia: nieprawidłowa odpowiedź serwera");
   const int before = requests();
   manager.get_server_library();
   EXPECT_EQ(requests(), before + 1);

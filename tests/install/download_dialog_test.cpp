@@ -66,6 +66,7 @@ class DownloadDialogTest : public ::testing::Test {
           completions_.emplace_back(success, message);
         },
         *manager_);
+    dialog->set_on_ended_unseen([this] { ++ended_unseen_; });
     opened_.push_back(dialog);
     return dialog;
   }
@@ -108,6 +109,7 @@ class DownloadDialogTest : public ::testing::Test {
   std::vector<QPointer<DownloadDialog>> opened_;
   std::vector<QString> dialogs_;
   std::vector<std::pair<bool, std::string>> completions_;
+  int ended_unseen_ = 0;
 };
 
 TEST_F(DownloadDialogTest, StartsAfterAMomentAndEndsWithTheInstalledGame) {
@@ -204,6 +206,30 @@ TEST_F(DownloadDialogTest, CancelStopsTheDownloadAndRemovesItsFiles) {
   manager_.reset();  // the worker ends without a completion
   dispatcher_->run_due();
   EXPECT_TRUE(completions_.empty());
+  EXPECT_EQ(ended_unseen_, 0);
+}
+
+// "Anuluj" within the first moment, before the delayed start: nothing is queued, so nothing
+// can install behind the user's back.
+TEST_F(DownloadDialogTest, AnulujBeforeTheStartQueuesNothing) {
+  serve(false);
+  QPointer<DownloadDialog> dialog = open();
+  QTest::mouseClick(dialog->button(), Qt::LeftButton);
+  EXPECT_EQ(dialog->status()->text(), "Anulowanie...");
+  dispatcher_->advance(DownloadDialog::START_DELAY_MS);
+  const QueueStatus queue = manager_->get_queue_status();
+  EXPECT_EQ(queue.queued + queue.active, 0u);
+
+  dispatcher_->advance(DownloadDialog::CLOSE_AFTER_CANCEL_MS);
+  ASSERT_TRUE(run_until([&] {
+    run_deferred_deletes();
+    return dialog.isNull();
+  }));
+  QTest::qWait(50);  // the queue processor passes several times
+  EXPECT_FALSE(manager_->get_download_status("g1"));
+  EXPECT_FALSE(std::filesystem::exists(paths_.games_dir / "g1" / "game.exe"));
+  EXPECT_FALSE(std::filesystem::exists(archive_file()));
+  EXPECT_TRUE(completions_.empty());
 }
 
 TEST_F(DownloadDialogTest, ClosingTheWindowLeavesTheDownloadRunning) {
@@ -222,7 +248,8 @@ TEST_F(DownloadDialogTest, ClosingTheWindowLeavesTheDownloadRunning) {
            !manager_->get_download_status("g1");
   }));
   dispatcher_->run_due();
-  EXPECT_TRUE(completions_.empty()) << "nobody is told once the window has gone";
+  EXPECT_TRUE(completions_.empty()) << "no completion once the window has gone";
+  EXPECT_EQ(ended_unseen_, 1) << "the owner hears that the game's state has changed";
 }
 
 }  // namespace

@@ -151,6 +151,19 @@ TEST(BuildingBlocks, MaskedEntryShowsDotsAndKeepsTheTypedText) {
   EXPECT_EQ(plain.displayText(), "gracz");
 }
 
+// A button that waits for an answer is drawn as unavailable, not in its working colour.
+TEST(BuildingBlocks, ADisabledButtonLooksDisabled) {
+  ThemedButton button(nullptr, "Logowanie...", {.width = 200, .height = 50});
+  button.show();
+  const auto fill_at_edge = [&button] {
+    QApplication::processEvents();
+    return button.grab().toImage().pixelColor(6, 25);
+  };
+  EXPECT_EQ(fill_at_edge(), theme_color("accent"));
+  button.setEnabled(false);
+  EXPECT_EQ(fill_at_edge(), theme_color("border"));
+}
+
 TEST(ScrollColumn, ScrollsTallContentAndClearsIt) {
   ScrollColumn column(nullptr);
   column.resize(200, 300);
@@ -169,6 +182,32 @@ TEST(ScrollColumn, ScrollsTallContentAndClearsIt) {
   EXPECT_EQ(column.column()->count(), 0);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(std::all_of(rows.begin(), rows.end(), [](const auto& row) { return row.isNull(); }));
+}
+
+// A screen reader asks for children by the index it learnt before the vertical bar hid; every
+// index it may hold answers a child or nothing, never a read past the end of a list.
+TEST(ScrollColumn, ItsAccessibleChildrenStayInBoundsWhenTheBarHides) {
+  ScrollColumn column(nullptr);
+  column.resize(200, 300);
+  for (int i = 0; i < 20; ++i)
+    column.column()->addWidget(new ThemedLabel(column.content(), "karta", {.height = 40}));
+  column.show();
+  QApplication::processEvents();
+  QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&column);
+  ASSERT_NE(accessible, nullptr);
+  ASSERT_TRUE(column.verticalScrollBar()->isVisible());
+  const int with_bar = accessible->childCount();
+
+  column.clear();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  column.column()->addWidget(new ThemedLabel(column.content(), "karta", {.height = 40}));
+  QApplication::processEvents();
+  ASSERT_FALSE(column.verticalScrollBar()->isVisible());
+  for (int index = -1; index <= with_bar; ++index) {
+    QAccessibleInterface* child = accessible->child(index);
+    EXPECT_EQ(child != nullptr, index >= 0 && index < accessible->childCount()) << index;
+    if (child != nullptr) EXPECT_EQ(accessible->indexOfChild(child), index);
+  }
 }
 
 }  // namespace

@@ -80,6 +80,27 @@ TEST_F(ToastTest, GivenTitleAndDurationOverrideTheType) {
   EXPECT_EQ(toast.duration(), 8000);
 }
 
+// Callers begin titles with the type's own icon; the header shows that icon once.
+TEST_F(ToastTest, ATitleThatBeginsWithTheIconShowsItOnce) {
+  const struct {
+    std::string type;
+    QString title;
+    QStringList shown;
+  } cases[] = {
+      {"game", "🎮 Gra", {"🎮", "Gra", "Treść"}},
+      {"success", "✅ Sukces", {"✅", "Sukces", "Treść"}},
+      {"info", "ℹ️ Informacja", {"ℹ️", "Informacja", "Treść"}},
+      {"info", "ℹ Informacja", {"ℹ️", "Informacja", "Treść"}},
+      {"error", "🎮 Gra", {"❌", "🎮 Gra", "Treść"}},
+      {"game", "🎮", {"🎮", "🎮", "Treść"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title.toStdString());
+    ToastNotification toast(&master, "Treść", c.type, c.title, {}, std::nullopt, FAST_FADE_MS);
+    EXPECT_EQ(label_texts(toast), c.shown);
+  }
+}
+
 TEST_F(ToastTest, StackDownwardsFromTheTopRight) {
   const QPoint origin = master.mapToGlobal(QPoint(0, 0));
   std::vector<int> offsets;

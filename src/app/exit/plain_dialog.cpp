@@ -19,6 +19,9 @@ constexpr int BUTTON_PADDING = 12;
 // the colour emoji font.
 const QStringList TEXT_FAMILIES = {"DejaVu Sans", "Noto Color Emoji", "Symbola"};
 const QStringList EMOJI_FAMILIES = {"Noto Color Emoji", "DejaVu Sans"};
+// Without the colour font, an emoji on a button is drawn in the button's text colour: the red
+// "❌" of "❌ Anuluj" would vanish on the button's red.
+const QStringList BUTTON_FAMILIES = {"DejaVu Sans", "Symbola"};
 
 QFont plain_font(const QStringList& families, int point_size, bool bold) {
   QFont font;
@@ -72,7 +75,7 @@ QPushButton* PlainDialog::add_button(const QString& text, std::string_view fill,
                                      std::string_view text_color, int point_size, int characters,
                                      bool bold) {
   auto* button = new QPushButton(text, this);
-  const QFont font = plain_font(TEXT_FAMILIES, point_size, bold);
+  const QFont font = plain_font(BUTTON_FAMILIES, point_size, bold);
   button->setFont(font);
   button->setFixedWidth(QFontMetrics(font).averageCharWidth() * characters + 2 * BUTTON_PADDING);
   button->setCursor(Qt::PointingHandCursor);

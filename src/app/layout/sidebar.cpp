@@ -45,7 +45,7 @@ Sidebar::Sidebar(QWidget* parent, const std::optional<QString>& username, Action
   setFixedWidth(WIDTH);
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
-  auto* scroll = new ui::ScrollColumn(this);
+  auto* scroll = scroll_ = new ui::ScrollColumn(this);
   outer->addWidget(scroll);
 
   QVBoxLayout* column = scroll->column();
@@ -67,6 +67,11 @@ Sidebar::Sidebar(QWidget* parent, const std::optional<QString>& username, Action
   navigation_ = new NavigationColumn(lower, actions.nav);
   lower_column->addWidget(navigation_);
   column->addWidget(lower);
+}
+
+int Sidebar::content_height() const {
+  const QMargins outer = contentsMargins();
+  return scroll_->content()->sizeHint().height() + outer.top() + outer.bottom();
 }
 
 }  // namespace zorvex

@@ -8,6 +8,10 @@
 
 namespace zorvex {
 
+namespace ui {
+class ScrollColumn;
+}
+
 class NavigationColumn;
 class UserCard;
 
@@ -29,9 +33,12 @@ class Sidebar : public ui::ThemedFrame {
   Sidebar(QWidget* parent, const std::optional<QString>& username, Actions actions);
 
   NavigationColumn* navigation() const { return navigation_; }
+  // The height that shows the whole column without scrolling.
+  int content_height() const;
   UserCard* user_card() const { return user_card_; }
 
  private:
+  ui::ScrollColumn* scroll_ = nullptr;
   NavigationColumn* navigation_ = nullptr;
   UserCard* user_card_ = nullptr;
 };

@@ -38,6 +38,10 @@ void StatusBar::set_status(const QString& text, std::string_view color) {
   ui::LabelStyle style = label_->label_style();
   style.text_color = std::string(ui::COLORS[color]);
   label_->set_label_style(std::move(style));
+  // The dot tells the same as the text: green online, amber offline, red on a failure.
+  ui::FrameStyle dot = dot_->frame_style();
+  dot.fill = std::string(ui::COLORS[color]);
+  dot_->set_frame_style(std::move(dot));
 }
 
 void StatusBar::resizeEvent(QResizeEvent* event) {

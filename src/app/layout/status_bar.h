@@ -21,8 +21,9 @@ class StatusBar : public ui::ThemedFrame {
   explicit StatusBar(QWidget* parent);
 
   ui::ThemedLabel* label() const { return label_; }
-  // `color` is a COLORS key.
+  // `color` is a COLORS key, for the text and the dot alike.
   void set_status(const QString& text, std::string_view color);
+  ui::ThemedFrame* dot() const { return dot_; }
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

@@ -4,6 +4,7 @@
 #include "core/stoppable_loop.h"
 #include "core/task_group.h"
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -13,8 +14,10 @@ namespace zorvex {
 class GamesAPI;
 
 // The server's state for the status bar: one fresh probe on demand, and a periodic check that
-// runs until it is stopped. The probes run off the UI thread; their lines are posted to the UI
-// thread for `show`, guarded by the owner, so a line for a window that has gone is dropped.
+// runs until it is stopped, with or without a signed-in user, so that a launcher started
+// without the server, or continued offline, notices it coming back. The probes run off the UI
+// thread; their lines are posted to the UI thread for `show`, guarded by the owner, so a line
+// for a window that has gone is dropped.
 class ServerStatusMonitor {
  public:
   static constexpr std::chrono::seconds STATUS_INTERVAL{30};
@@ -23,11 +26,12 @@ class ServerStatusMonitor {
 
   struct Options {
     std::chrono::milliseconds interval = STATUS_INTERVAL;
+    // Called on the monitor's thread when a periodic check finds the server answering after a
+    // probe or check that found it gone.
+    std::function<void()> on_back_online;
   };
 
-  // `signed_in` is asked before each periodic check: without a user there is no probe.
-  ServerStatusMonitor(GamesAPI& games_api, std::function<bool()> signed_in,
-                      Options options);
+  ServerStatusMonitor(GamesAPI& games_api, Options options);
   ~ServerStatusMonitor();
   ServerStatusMonitor(const ServerStatusMonitor&) = delete;
   ServerStatusMonitor& operator=(const ServerStatusMonitor&) = delete;
@@ -39,9 +43,13 @@ class ServerStatusMonitor {
   void stop();
 
  private:
+  // Remembers what the last probe or check found; true when that is a return.
+  bool came_back(bool online);
+
   GamesAPI& games_api_;
-  std::function<bool()> signed_in_;
   Options options_;
+  enum class Seen { unknown, offline, online };
+  std::atomic<Seen> last_seen_ = Seen::unknown;
   TaskGroup probes_;
   StoppableLoop loop_;
 };

@@ -100,7 +100,8 @@ void GameActions::install_game(const GamePtr& game) {
                                                            const std::string& message) {
         if (!guard.expired()) on_download_complete(success, message, game_id);
       },
-      // The card that started the download waits with "⏳"; a rebuilt view shows it as it is.
+      // The card that started the download waits with "⏳"; a rebuilt view shows it as it is,
+      // also when the download ended in the background.
       [this, guard = guard_.guard()] {
         if (!guard.expired() && options_.refresh_current_view) options_.refresh_current_view();
       });

@@ -30,10 +30,11 @@ class GameActions {
 
   using DownloadFinished = std::function<void(bool success, const std::string& message)>;
   // Opens the download dialog for a game; it calls back once when the download has ended, or
-  // `on_cancelled` when the user cancelled it (then no completion comes).
+  // `on_ended_unseen` when it ended without that: the user cancelled it, or it finished in the
+  // background after the dialog was closed.
   using OpenDownloadDialog = std::function<void(QWidget* parent, const GamePtr& game,
                                                 DownloadFinished on_complete,
-                                                std::function<void()> on_cancelled)>;
+                                                std::function<void()> on_ended_unseen)>;
 
   struct Options {
     std::function<void()> refresh_store;

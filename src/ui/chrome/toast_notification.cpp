@@ -33,6 +33,19 @@ bool window_opacity_supported() {
   return supported;
 }
 
+// The title beside the type's icon: callers often begin it with that same icon ("🎮 Gra" on a
+// game toast), which the header would otherwise show twice.
+QString header_title(const QString& title, const QString& icon) {
+  const QString bare_icon = QString(icon).remove(QChar(0xFE0F));
+  for (const QString& lead : {icon, bare_icon})
+    if (!lead.isEmpty() && title.startsWith(lead)) {
+      QString rest = title.mid(lead.size());
+      if (rest.startsWith(QChar(0xFE0F))) rest.remove(0, 1);
+      return rest.trimmed().isEmpty() ? title : rest.trimmed();
+    }
+  return title;
+}
+
 }  // namespace
 
 ToastNotification::ToastNotification(QWidget* master, const QString& message,
@@ -92,7 +105,9 @@ void ToastNotification::build_content(const ToastType& kind) {
   auto* header = new QHBoxLayout;
   header->setSpacing(8);
   header->addWidget(new ThemedLabel(frame, qt_text(kind.icon), {.font_size = 20}));
-  header->addWidget(new ThemedLabel(frame, title_, {.font_size = 14, .bold = true}), 1);
+  header->addWidget(
+      new ThemedLabel(frame, header_title(title_, qt_text(kind.icon)), {.font_size = 14, .bold = true}),
+      1);
   auto* close_button = new ThemedButton(frame, "✕",
                                         {.fill = "transparent",
                                          .text_color = std::string(COLORS["text"]),

@@ -2,15 +2,33 @@
 
 #include "ui/kit/style.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QLayoutItem>
 #include <QPalette>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace zorvex::ui {
+namespace {
+
+// Qt's own accessible scroll area (Qt 6.4) takes a child by index from a list it builds anew
+// without checking the index, and its list shrinks when the vertical bar hides: a screen reader
+// that asks for the children just after a filter change crashes the launcher. A scroll column
+// is presented as a plain widget instead, whose children are taken with the bounds checked.
+QAccessibleInterface* scroll_column_accessible(const QString& class_name, QObject* object) {
+  if (class_name != QLatin1String(ScrollColumn::staticMetaObject.className())) return nullptr;
+  auto* widget = qobject_cast<QWidget*>(object);
+  return widget != nullptr ? new QAccessibleWidget(widget, QAccessible::Client) : nullptr;
+}
+
+}  // namespace
 
 ScrollColumn::ScrollColumn(QWidget* parent, ScrollStyle style)
     : QScrollArea(parent), content_(new QWidget), column_(new QVBoxLayout(content_)) {
+  static const bool accessible_installed =
+      (QAccessible::installFactory(scroll_column_accessible), true);
+  (void)accessible_installed;
   setFrameShape(QFrame::NoFrame);
   setWidgetResizable(true);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

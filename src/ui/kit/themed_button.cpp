@@ -21,7 +21,11 @@ void ThemedButton::set_button_style(ButtonStyle style) {
       .set_border(style_.border_width, style_.border_color)
       .set_px("padding", PADDING)
       .rule(":hover")
-      .set("background-color", style_.hover);
+      .set("background-color", style_.hover)
+      // A button that waits ("Logowanie...", "Anulowanie...") looks unavailable.
+      .rule(":disabled")
+      .set("background-color", COLORS["border"])
+      .set("color", COLORS["text_secondary"]);
   setStyleSheet(sheet.text());
   setFont(sized_font(font(), style_.font_size, style_.bold));
   // Qt's size hint for a style-sheet button can fall short of an emoji's width.
