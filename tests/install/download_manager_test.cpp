@@ -329,6 +329,8 @@ TEST_F(DownloadManagerTest, ABadArchiveIsFetchedAgainByTheNextJob) {
   EXPECT_EQ(read_file(archive_file("g1")).size(), archive_.size()) << "the archive stays for now";
   EXPECT_TRUE(server_.requests("GET", "/files/g1.zip").empty());
 
+  // The job leaves the running ones just after its completion.
+  ASSERT_TRUE(eventually([&] { return !manager().get_download_status("g1"); }));
   const auto [second_success, second_message] = install(game("g1"), watchers_["second"]);
   EXPECT_TRUE(second_success) << second_message;
   EXPECT_EQ(server_.requests("GET", "/files/g1.zip").size(), 1u);
