@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <functional>
 #include <stdexcept>
 
@@ -82,20 +83,38 @@ DemoContent DemoContent::prepare(const Options& options) {
   DemoContent content;
   content.folder_ = options.folder;
   Manifest updated{program_md5, manifest.archives};
+  for (const std::string& id : options.newer_builds)
+    if (std::none_of(demo_games().begin(), demo_games().end(),
+                     [&](const DemoGame& game) { return game.id() == id; }))
+      throw std::runtime_error("nie ma gry demonstracyjnej " + id);
   int built = 0;
-  for (const DemoGame& game : demo_games()) {
-    if (game.large() && !options.with_large) continue;
-    PreparedGame prepared{&game, game.id() + ".zip", {}, 0, 0, {}};
+  for (const DemoGame& listed : demo_games()) {
+    if (listed.large() && !options.with_large) continue;
+    const DemoGame* chosen = &listed;
+    if (std::find(options.newer_builds.begin(), options.newer_builds.end(), listed.id()) !=
+        options.newer_builds.end()) {
+      content.newer_.push_back(std::make_unique<DemoGame>(newer_build(listed)));
+      chosen = content.newer_.back().get();
+      const std::string version = chosen->record["version"];
+      write_update_build(*chosen, content.update_builds() / chosen->id() / version);
+      console::print("🔄 {}: nowsza wersja {}", chosen->name(), version);
+    }
+    const DemoGame& game = *chosen;
+    // A newer build has an archive of its own, so the first one stays for the next plain start.
+    const std::string key = game.update_bytes > 0
+                                ? game.id() + "-" + game.record["version"].get<std::string>()
+                                : game.id();
+    PreparedGame prepared{&game, key + ".zip", {}, 0, 0, {}};
     const auto archive = games_dir / prepared.archive_name;
-    auto facts = reusable(manifest, archive, game.id(), program_changed, game.large());
+    auto facts = reusable(manifest, archive, key, program_changed, game.large());
     if (!facts) {
       if (game.large())
         console::print("🔄 Tworzę duże archiwum {} ({:.0f} MiB)...", game.name(),
                        static_cast<double>(game.large_bytes) / MiB);
       facts = build_game_archive(game, options.demo_program, archive);
-      updated.archives[game.id()] = {{"md5", facts->md5},
-                                     {"archive_bytes", facts->archive_bytes},
-                                     {"installed_bytes", facts->installed_bytes}};
+      updated.archives[key] = {{"md5", facts->md5},
+                               {"archive_bytes", facts->archive_bytes},
+                               {"installed_bytes", facts->installed_bytes}};
       ++built;
     }
     prepared.md5 = facts->md5;
@@ -125,6 +144,10 @@ std::optional<ServedFile> DemoContent::archive(std::string_view file_name) const
     if (game.archive_name == file_name)
       return ServedFile{folder_ / "games" / game.archive_name, game.archive_bytes, "application/zip"};
   return std::nullopt;
+}
+
+std::filesystem::path DemoContent::update_builds() const {
+  return std::filesystem::absolute(folder_ / "updates");
 }
 
 std::optional<ServedFile> DemoContent::screenshot(std::string_view file_name) const {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,9 +34,12 @@ struct ServedFile {
 class DemoContent {
  public:
   struct Options {
-    std::filesystem::path folder;        // holds games/, screenshots/ and manifest.json
+    std::filesystem::path folder;        // holds games/, screenshots/, updates/ and manifest.json
     std::filesystem::path demo_program;  // put into every archive as game.exe
     bool with_large = false;
+    // Games offered in their newer build (demo_games.h newer_build): the catalogue names its
+    // version and size, its archive holds it, and updates/{id}/{version}/ what its update brings.
+    std::vector<std::string> newer_builds;
   };
 
   // Throws std::runtime_error when a file cannot be made.
@@ -45,10 +49,13 @@ class DemoContent {
   const PreparedGame* find(std::string_view id) const;
   std::optional<ServedFile> archive(std::string_view file_name) const;
   std::optional<ServedFile> screenshot(std::string_view file_name) const;
+  // Where the update script finds a newer build: {id}/{version}/ below it (an absolute path).
+  std::filesystem::path update_builds() const;
 
  private:
   std::filesystem::path folder_;
   std::vector<PreparedGame> games_;
+  std::vector<std::unique_ptr<DemoGame>> newer_;  // the games the newer builds point at
 };
 
 }  // namespace zorvex::devserver

@@ -6,6 +6,8 @@ namespace {
 using Json = nlohmann::ordered_json;
 constexpr std::uint64_t MiB = 1024 * 1024;
 constexpr std::uint64_t KiB = 1024;
+// Enough to move a demo game's size past the launcher's 5 % threshold.
+constexpr std::uint64_t UPDATE_PACK_BYTES = 2 * MiB;
 
 std::vector<DemoGame> make_demo_games() {
   using D = DownloadStyle;
@@ -156,6 +158,24 @@ std::string DemoGame::id() const {
 }
 
 std::string DemoGame::name() const { return record.at("name").get<std::string>(); }
+
+std::string next_version(const std::string& version) {
+  const std::size_t dot = version.rfind('.');
+  const std::string last = version.substr(dot == std::string::npos ? 0 : dot + 1);
+  const bool numeric = !last.empty() && last.size() < 9 &&
+                       last.find_first_not_of("0123456789") == std::string::npos;
+  if (!numeric) return version + ".1";
+  return version.substr(0, version.size() - last.size()) + std::to_string(std::stoi(last) + 1);
+}
+
+DemoGame newer_build(const DemoGame& game) {
+  DemoGame newer = game;
+  newer.record["version"] = next_version(game.record.value("version", "1.0"));
+  newer.record["changelog"] = "Wersja " + newer.record["version"].get<std::string>() +
+                              ": nowy pakiet poziomów i poprawki stabilności.";
+  newer.update_bytes = UPDATE_PACK_BYTES;
+  return newer;
+}
 
 const std::vector<DemoGame>& demo_games() {
   static const std::vector<DemoGame> games = make_demo_games();

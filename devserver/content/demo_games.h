@@ -33,6 +33,8 @@ struct DemoGame {
   DigestStyle digest = DigestStyle::Checksum;
   std::uint64_t asset_bytes = 0;  // a compressible data file, so that sizes look like a game's
   std::uint64_t large_bytes = 0;  // > 0: incompressible data; generated only on request
+  // > 0: a newer build of the game, whose update brings an update pack of this many bytes.
+  std::uint64_t update_bytes = 0;
 
   std::string id() const;  // the text form of `record["id"]`
   std::string name() const;
@@ -40,5 +42,13 @@ struct DemoGame {
 };
 
 const std::vector<DemoGame>& demo_games();
+
+// The next version after `version`: its last dotted part one higher ("1.2.0" gives "1.2.1"), or
+// ".1" appended when that part is not a number ("2.0-beta" gives "2.0-beta.1").
+std::string next_version(const std::string& version);
+
+// The newer build of `game`: the next version, with an update pack. Its update brings
+// update_build_files(), which the stand-in's update script copies into the game's folder.
+DemoGame newer_build(const DemoGame& game);
 
 }  // namespace zorvex::devserver

@@ -64,7 +64,33 @@ std::string game_file(const DemoGame& game) {
   return info.dump(2, ' ', false) + "\n";
 }
 
+// The pack a newer build brings: assets that compress well, distinct from the first ones.
+std::string update_pack(const DemoGame& game) {
+  DemoGame pack = game;
+  pack.record["name"] = game.name() + " (aktualizacja)";
+  return assets_data(pack, game.update_bytes);
+}
+
 }  // namespace
+
+std::vector<std::pair<std::string, std::string>> update_build_files(const DemoGame& game) {
+  std::vector<std::pair<std::string, std::string>> files = {
+      {"game.json", game_file(game)},
+      {"data/config.ini", fmt::format("[gra]\nid={}\nwersja={}\njezyk=pl\n", game.id(),
+                                      game.record.value("version", "1.0"))}};
+  if (game.update_bytes > 0) files.emplace_back("data/update.pak", update_pack(game));
+  return files;
+}
+
+void write_update_build(const DemoGame& game, const std::filesystem::path& folder) {
+  for (const auto& [name, content] : update_build_files(game)) {
+    const std::filesystem::path file = folder / name;
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << content;
+    if (!out.flush()) throw std::runtime_error("Nie można zapisać " + file.string());
+  }
+}
 
 std::string file_md5(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
@@ -85,17 +111,17 @@ ArchiveFacts build_game_archive(const DemoGame& game, const std::filesystem::pat
   partial += ".part";
 
   ArchiveFacts facts;
+  const auto versioned = update_build_files(game);  // game.json, data/config.ini, the pack
   {
     ZipWriter zip(partial);
     zip.add_file("game.exe", demo_program, 0755);
-    zip.add_text("game.json", game_file(game));
+    zip.add_text(versioned[0].first, versioned[0].second);
     zip.add_text("czytaj-mnie.txt",
                  fmt::format("{}\n\n{}\n\nUruchom game.exe, aby zagrać.\n", game.name(),
                              game.record.value("description", "")));
     zip.add_directory("data/");
-    zip.add_text("data/config.ini",
-                 fmt::format("[gra]\nid={}\nwersja={}\njezyk=pl\n", game.id(),
-                             game.record.value("version", "1.0")));
+    zip.add_text(versioned[1].first, versioned[1].second);
+    if (versioned.size() > 2) zip.add_text(versioned[2].first, versioned[2].second);
     zip.add_directory("data/levels/");
     for (int level = 1; level <= LEVEL_COUNT; ++level)
       zip.add_text(fmt::format("data/levels/{}.dat", level),

@@ -10,7 +10,8 @@
   X(catalogue_handlers)                   \
   X(auth_handlers)                        \
   X(library_handlers)                     \
-  X(static_files)
+  X(static_files)                         \
+  X(updater_handlers)
 
 namespace zorvex::devserver {
 #define ZORVEX_DEVSERVER_DECLARE_HANDLER_FILE(name) void register_##name(ServerContext& context);

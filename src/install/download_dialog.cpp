@@ -6,8 +6,8 @@
 #include "ui/kit/style.h"
 #include "ui/kit/themed_button.h"
 #include "ui/kit/themed_label.h"
+#include "ui/kit/themed_progress_bar.h"
 
-#include <QProgressBar>
 #include <QVBoxLayout>
 
 namespace zorvex::ui {
@@ -17,20 +17,8 @@ constexpr int ARROW_SIZE = 60;
 constexpr int NAME_SIZE = 20;
 constexpr int LINE_SIZE = 14;
 constexpr int STATUS_WRAP = 460;
-constexpr int BAR_RADIUS = 10;
 
 std::string color(std::string_view key) { return std::string(COLORS[key]); }
-
-QString bar_style() {
-  StyleSheet sheet(QProgressBar::staticMetaObject);
-  sheet.set("background-color", COLORS["bg_secondary"])
-      .set("border", "none")
-      .set_px("border-radius", BAR_RADIUS)
-      .rule("::chunk")
-      .set("background-color", COLORS["accent"])
-      .set_px("border-radius", BAR_RADIUS);
-  return sheet.text();
-}
 
 }  // namespace
 
@@ -61,12 +49,7 @@ DownloadDialog::DownloadDialog(QWidget* parent, GamePtr game, OnComplete on_comp
   // a short text from being squeezed to the width of the one before it.
   status_->setFixedWidth(STATUS_WRAP);
   add(status_);
-  bar_ = new QProgressBar(this);
-  bar_->setRange(0, 100);
-  bar_->setValue(0);
-  bar_->setTextVisible(false);
-  bar_->setFixedSize(BAR_WIDTH, BAR_HEIGHT);
-  bar_->setStyleSheet(bar_style());
+  bar_ = new ThemedProgressBar(this, BAR_WIDTH, BAR_HEIGHT);
   add(bar_);
   percentage_ = new ThemedLabel(this, "0%", {.font_size = LINE_SIZE});
   add(percentage_);

@@ -1,10 +1,12 @@
 #include "install/download_manager.h"
 
 #include "client/shared_state.h"
+#include "core/callbacks.h"
 #include "core/console.h"
 #include "core/stack_trace.h"
 #include "core/deployment.h"
 #include "core/dispatcher.h"
+#include "core/folder_size.h"
 #include "core/text.h"
 #include "core/time_text.h"
 #include "core/version.h"
@@ -24,8 +26,6 @@
 
 namespace zorvex {
 namespace {
-
-constexpr double MIB = 1048576.0;
 
 double round2(double value) { return std::round(value * 100) / 100; }
 
@@ -47,36 +47,11 @@ net::ClientOptions pool_options() {
   return options;
 }
 
-// Sum of the sizes of every file under `folder`, in MiB; 0 when it cannot be walked.
-double folder_size_mb(const std::filesystem::path& folder) {
-  std::error_code ec;
-  std::uintmax_t bytes = 0;
-  for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
-       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-    std::error_code size_ec;
-    if (it->is_regular_file(size_ec) && !it->is_symlink(size_ec)) {
-      const auto size = it->file_size(size_ec);
-      if (!size_ec) bytes += size;
-    }
-  }
-  return ec ? 0 : round2(bytes / MIB);
-}
-
 // The text at `object`[key], or "" when there is none.
 std::string text_member(const nlohmann::ordered_json& object, const char* key) {
   if (!object.is_object()) return {};
   const auto found = object.find(key);
   return found != object.end() && found->is_string() ? found->get<std::string>() : std::string();
-}
-
-template <typename Callback, typename... Args>
-void call_ignoring_failure(const Callback& callback, Args&&... args) {
-  if (!callback) return;
-  try {
-    callback(std::forward<Args>(args)...);
-  } catch (...) {
-    // A failing callback of the caller must not end the job.
-  }
 }
 
 }  // namespace
@@ -119,9 +94,7 @@ std::pair<bool, std::string> DownloadManager::download_game(GamePtr game, Progre
   std::lock_guard lock(lock_);
   if (active_downloads_.contains(id)) return {false, "Gra jest już pobierana"};
   std::lock_guard queue_lock(queue_lock_);
-  const bool queued = std::any_of(download_queue_.begin(), download_queue_.end(),
-                                  [&](const JobPtr& job) { return job->game->id() == id; });
-  if (queued) return {false, "Gra jest już w kolejce"};
+  if (is_queued_locked(id)) return {false, "Gra jest już w kolejce"};
 
   auto job = std::make_shared<DownloadJob>();
   job->game = std::move(game);
@@ -321,11 +294,13 @@ void DownloadManager::_save_installation(const GameRecord& game,
   const std::string name = game_name(game);
   Database(options_.paths.db_path).save_installed_game(game.id(), folder.string(), version);
 
-  const double size_mb = folder_size_mb(folder);
+  const double exact_mb = static_cast<double>(folder_size_bytes(folder)) / BYTES_PER_MIB;
+  const double size_mb = round2(exact_mb);
   const std::string now = iso_local(clock_.now());
   const FileResult saved =
       registry_.record_game({game.id(), name, folder.string(), version, size_mb, now}, now);
   if (!saved.ok) console::print("❌ Błąd zapisu SYS-BIC: {}", saved.error);
+  call_ignoring_failure(options_.on_installed, game, folder, exact_mb);
 
   report_to_server(game, folder, version);
   console::print("✅ {} zainstalowany ({:.0f} MB)", name, size_mb);
@@ -404,6 +379,18 @@ std::optional<DownloadProgress> DownloadManager::get_download_status(
   return it->second->progress;
 }
 
+bool DownloadManager::has_job(const std::string& game_id) const {
+  std::lock_guard lock(lock_);
+  if (active_downloads_.contains(game_id)) return true;
+  std::lock_guard queue_lock(queue_lock_);
+  return is_queued_locked(game_id);
+}
+
+bool DownloadManager::is_queued_locked(const std::string& game_id) const {
+  return std::any_of(download_queue_.begin(), download_queue_.end(),
+                     [&](const JobPtr& job) { return job->game->id() == game_id; });
+}
+
 QueueStatus DownloadManager::get_queue_status() const {
   std::lock_guard lock(lock_);
   std::lock_guard queue_lock(queue_lock_);
@@ -424,8 +411,8 @@ DownloadStats DownloadManager::get_download_stats() const {
     downloaded += job->progress.downloaded;
     total += job->progress.total_size;
   }
-  return {active_downloads_.size(), download_queue_.size(), round2(downloaded / MIB),
-          round2(total / MIB), total > 0 ? round2(100.0 * downloaded / total) : 0};
+  return {active_downloads_.size(), download_queue_.size(), round2(downloaded / BYTES_PER_MIB),
+          round2(total / BYTES_PER_MIB), total > 0 ? round2(100.0 * downloaded / total) : 0};
 }
 
 std::size_t DownloadManager::clear_finished() {

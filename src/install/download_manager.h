@@ -77,6 +77,11 @@ class DownloadManager {
     std::function<net::HeaderMap()> headers;
     // The system's sound after a successful installation; none where the system has none.
     std::function<void()> completion_sound;
+    // Told of each installation with the install folder's measured size, on the job's worker
+    // (the size registry keeps it, so that a fresh install is never taken for a changed game).
+    std::function<void(const GameRecord& game, const std::filesystem::path& folder,
+                       double size_mb)>
+        on_installed;
     std::chrono::milliseconds processor_period = PROCESSOR_PERIOD;
     std::chrono::milliseconds progress_interval = PROGRESS_INTERVAL;
   };
@@ -103,6 +108,8 @@ class DownloadManager {
   bool cancel_download(const std::string& game_id);
 
   std::optional<DownloadProgress> get_download_status(const std::string& game_id) const;
+  // Whether a job of the game is queued or running.
+  bool has_job(const std::string& game_id) const;
   QueueStatus get_queue_status() const;
   DownloadStats get_download_stats() const;
   // Forgets running jobs that hold their whole archive; answers how many.
@@ -127,6 +134,7 @@ class DownloadManager {
   using JobPtr = std::shared_ptr<DownloadJob>;
 
   void process_queue();
+  bool is_queued_locked(const std::string& game_id) const;  // holding queue_lock_
   void start_job_locked(JobPtr job);
   void run_job(const JobPtr& job);
   void work(DownloadJob& job);

@@ -1,6 +1,7 @@
 #include "platform/process_launcher.h"
 
 #include "core/os_error.h"
+#include "platform/spawn.h"
 
 #include <array>
 #include <cerrno>
@@ -10,12 +11,7 @@
 #include <system_error>
 #include <vector>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace zorvex::platform {
 namespace {
@@ -71,50 +67,10 @@ StartResult failure(int error_number) {
   return result;
 }
 
-class SpawnSetup {
- public:
-  explicit SpawnSetup(const fs::path& working_dir) {
-    posix_spawn_file_actions_init(&actions_);
-    posix_spawn_file_actions_addopen(&actions_, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addchdir_np(&actions_, working_dir.c_str());
-    posix_spawn_file_actions_addclosefrom_np(&actions_, STDERR_FILENO + 1);
-
-    posix_spawnattr_init(&attributes_);
-    sigset_t none;
-    sigemptyset(&none);
-    posix_spawnattr_setsigmask(&attributes_, &none);
-    sigset_t all;
-    sigfillset(&all);
-    posix_spawnattr_setsigdefault(&attributes_, &all);
-    posix_spawnattr_setflags(&attributes_,
-                             POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-  }
-  ~SpawnSetup() {
-    posix_spawnattr_destroy(&attributes_);
-    posix_spawn_file_actions_destroy(&actions_);
-  }
-  SpawnSetup(const SpawnSetup&) = delete;
-  SpawnSetup& operator=(const SpawnSetup&) = delete;
-
-  const posix_spawn_file_actions_t* actions() const { return &actions_; }
-  const posix_spawnattr_t* attributes() const { return &attributes_; }
-
- private:
-  posix_spawn_file_actions_t actions_;
-  posix_spawnattr_t attributes_;
-};
-
-StartResult spawn(const std::vector<std::string>& arguments, const fs::path& working_dir) {
-  std::vector<char*> argv;
-  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
-
-  const SpawnSetup setup(working_dir);
+StartResult spawn_detached(const std::vector<std::string>& arguments, const fs::path& working_dir) {
   pid_t pid = -1;
-  // posix_spawn, not posix_spawnp: the program is named by its full path and never by a search.
-  const int error = ::posix_spawn(&pid, argv[0], setup.actions(), setup.attributes(), argv.data(),
-                                  environ);
-  if (error != 0) return failure(error);
+  if (const int error = spawn(arguments, {working_dir, true}, pid); error != 0)
+    return failure(error);
   StartResult result;
   result.process.emplace(pid);
   return result;
@@ -129,7 +85,7 @@ StartResult start_detached(const fs::path& executable, const fs::path& working_d
   if (ec) return failure(ec.value());
   if (!fs::exists(program, ec)) return failure(ec ? ec.value() : ENOENT);
 
-  if (!is_windows_program(program)) return spawn({program.string()}, working_dir);
+  if (!is_windows_program(program)) return spawn_detached({program.string()}, working_dir);
 
   const std::optional<fs::path> wine = find_wine();
   if (!wine) {
@@ -138,7 +94,7 @@ StartResult start_detached(const fs::path& executable, const fs::path& working_d
     result.error = "no wine on the search path";
     return result;
   }
-  return spawn({wine->string(), program.string()}, working_dir);
+  return spawn_detached({wine->string(), program.string()}, working_dir);
 }
 
 }  // namespace zorvex::platform

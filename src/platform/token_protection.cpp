@@ -1,5 +1,7 @@
 #include "platform/token_protection.h"
 
+#include "core/base64.h"
+
 #include <fmt/format.h>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
@@ -129,25 +131,14 @@ KeyRead key_for_protecting(const std::filesystem::path& path, SecretKey& key) {
   return read;
 }
 
-std::string base64_encode(const std::vector<unsigned char>& data) {
-  std::string text(4 * ((data.size() + 2) / 3) + 1, '\0');
-  const int length = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(text.data()), data.data(),
-                                     static_cast<int>(data.size()));
-  text.resize(static_cast<std::size_t>(length));
-  return text;
+std::string encode_blob(const std::vector<unsigned char>& blob) {
+  return base64_encode(std::string_view(reinterpret_cast<const char*>(blob.data()), blob.size()));
 }
 
-std::optional<std::vector<unsigned char>> base64_decode(std::string_view text) {
-  if (text.empty() || text.size() % 4 != 0) return std::nullopt;
-  std::vector<unsigned char> data(text.size() / 4 * 3);
-  const int length = EVP_DecodeBlock(data.data(), reinterpret_cast<const unsigned char*>(text.data()),
-                                     static_cast<int>(text.size()));
-  if (length < 0) return std::nullopt;
-  // EVP_DecodeBlock counts the padding as zero bytes.
-  std::size_t padding = 0;
-  for (auto it = text.rbegin(); it != text.rend() && *it == '=' && padding < 2; ++it) ++padding;
-  data.resize(static_cast<std::size_t>(length) - padding);
-  return data;
+std::optional<std::vector<unsigned char>> decode_blob(std::string_view text) {
+  const std::optional<std::string> bytes = base64_decode(text);
+  if (!bytes) return std::nullopt;
+  return std::vector<unsigned char>(bytes->begin(), bytes->end());
 }
 
 using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
@@ -213,12 +204,12 @@ TokenProtection::Result TokenProtection::protect(std::string_view plain) const {
     return {false, {}, read.error};
   const auto blob = seal(key, plain);
   if (!blob) return {false, {}, "błąd szyfrowania tokena"};
-  return {true, std::string(PREFIX) + base64_encode(*blob), {}};
+  return {true, std::string(PREFIX) + encode_blob(*blob), {}};
 }
 
 TokenProtection::Result TokenProtection::unprotect(std::string_view stored) const {
   if (!is_protected(stored)) return {true, std::string(stored), {}};
-  auto blob = base64_decode(stored.substr(PREFIX.size()));
+  auto blob = decode_blob(stored.substr(PREFIX.size()));
   if (!blob || blob->size() < NONCE_SIZE + TAG_SIZE) return {false, {}, "uszkodzony zaszyfrowany token"};
   SecretKey key;
   if (const KeyRead read = read_key(key_file_, key); read.state != KeyState::Ok)

@@ -169,6 +169,44 @@ TEST(DemoContent, ReusesWhatExistsAndRebuildsWhenTheProgramChanges) {
   EXPECT_EQ(rebuilt.find("7")->md5, file_md5(rebuilt.archive("7.zip")->path));
 }
 
+TEST(DemoContent, VersionsStepTheirLastNumber) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"1.2.0", "1.2.1"}, {"2.0", "2.1"}, {"25.9", "25.10"}, {"3", "4"}, {"2.0-beta", "2.0-beta.1"},
+  };
+  for (const auto& [version, next] : cases) EXPECT_EQ(next_version(version), next) << version;
+}
+
+TEST(DemoContent, ANewerBuildIsOfferedWithItsArchiveAndWhatItsUpdateBrings) {
+  zorvex::testing::TempDir copy;
+  std::filesystem::copy(DemoData::folder() / "content", copy / "content",
+                        std::filesystem::copy_options::recursive);
+  const auto content = DemoContent::prepare(
+      {copy / "content", DemoData::demo_program(), false, {"gwiezdny-kurier"}});
+  const PreparedGame& newer = *content.find("gwiezdny-kurier");
+  const PreparedGame& first = *shared_content().find("gwiezdny-kurier");
+  EXPECT_EQ(newer.game->record["version"], "1.2.1");
+  EXPECT_EQ(newer.archive_name, "gwiezdny-kurier-1.2.1.zip");
+  EXPECT_EQ(newer.installed_bytes, first.installed_bytes + 2 * 1024 * 1024);  // the update pack
+
+  const auto entries = read_zip(content.archive(newer.archive_name)->path);
+  EXPECT_EQ(Json::parse(entries.at("game.json").data)["version"], "1.2.1");
+  ASSERT_TRUE(entries.count("data/update.pak"));
+  // The update's build holds exactly what differs, as the newer archive holds it.
+  const auto build = content.update_builds() / "gwiezdny-kurier" / "1.2.1";
+  EXPECT_TRUE(build.is_absolute());
+  std::set<std::string> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(build))
+    if (entry.is_regular_file()) {
+      const std::string name = std::filesystem::relative(entry.path(), build).string();
+      files.insert(name);
+      EXPECT_EQ(read_file(entry.path()), entries.at(name).data) << name;
+    }
+  EXPECT_EQ(files, (std::set<std::string>{"data/config.ini", "data/update.pak", "game.json"}));
+
+  EXPECT_THROW(DemoContent::prepare({copy / "content", DemoData::demo_program(), false, {"brak"}}),
+               std::runtime_error);
+}
+
 TEST(ZipWriter, GeneratedDataIsStoredAsFilledPieceByPiece) {
   zorvex::testing::TempDir dir;
   constexpr std::uint64_t SIZE = 3 * 1024 * 1024 + 5;

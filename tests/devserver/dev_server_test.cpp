@@ -1,36 +1,18 @@
 #include "content/publisher_key.h"
 #include "core/deployment.h"
 #include "demo_data.h"
+#include "platform/signature_check.h"
 #include "server/dev_server.h"
 #include "state/crypto_text.h"
 #include "support/console_capture.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 
 namespace zorvex::devserver {
 namespace {
 
 using zorvex::testing::DemoData;
-
-bool signature_verifies(const std::string& public_key_base64, std::string_view data,
-                        const std::string& signature_base64) {
-  const std::string raw_key = base64_decode(public_key_base64);
-  const std::string signature = base64_decode(signature_base64);
-  EVP_PKEY* key = EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr,
-                                              reinterpret_cast<const unsigned char*>(raw_key.data()),
-                                              raw_key.size());
-  EVP_MD_CTX* context = EVP_MD_CTX_new();
-  const bool ok =
-      key && EVP_DigestVerifyInit(context, nullptr, nullptr, nullptr, key) == 1 &&
-      EVP_DigestVerify(context, reinterpret_cast<const unsigned char*>(signature.data()),
-                       signature.size(), reinterpret_cast<const unsigned char*>(data.data()),
-                       data.size()) == 1;
-  EVP_MD_CTX_free(context);
-  EVP_PKEY_free(key);
-  return ok;
-}
 
 TEST(DevServer, DeploymentFilePointsEveryServerAtItself) {
   zorvex::testing::TempDir dir;
@@ -69,8 +51,8 @@ TEST(DevServer, KeepsItsKeysBetweenStartsAndSignsWithThePublishedKey) {
   const std::string script = "@echo off\r\necho aktualizacja\r\n";
   const std::string signature = key.sign_base64(script);
   EXPECT_EQ(base64_decode(signature).size(), 64u);
-  EXPECT_TRUE(signature_verifies(b.publisher_public_key, script, signature));
-  EXPECT_FALSE(signature_verifies(b.publisher_public_key, script + " ", signature));
+  EXPECT_TRUE(platform::verify_signature(script, signature, b.publisher_public_key).valid);
+  EXPECT_FALSE(platform::verify_signature(script + " ", signature, b.publisher_public_key).valid);
 }
 
 TEST(DevServer, StartFailsWithAReasonWhenThePortIsTaken) {

@@ -8,7 +8,8 @@ namespace {
 TEST(ServerOptions, ReadsEveryOption) {
   const auto parsed = parse_server_options(
       {"--data", "d", "--port", "0", "--deployment-file", "out/dep.json", "--demo-game", "g",
-       "--with-large", "--no-range", "--rate-limit", "256", "--health-503"},
+       "--with-large", "--no-range", "--rate-limit", "256", "--health-503", "--newer-build", "g1",
+       "--newer-build", "7"},
       ServerOptions{});
   ASSERT_TRUE(parsed.options) << parsed.message;
   const ServerOptions& o = *parsed.options;
@@ -18,6 +19,7 @@ TEST(ServerOptions, ReadsEveryOption) {
   EXPECT_EQ(o.demo_program, "g");
   EXPECT_TRUE(o.with_large && o.no_range && o.health_503);
   EXPECT_EQ(o.rate_limit_kib, 256u);
+  EXPECT_EQ(o.newer_builds, (std::vector<std::string>{"g1", "7"}));
 }
 
 TEST(ServerOptions, DefaultsAndHelp) {
@@ -39,6 +41,7 @@ TEST(ServerOptions, RefusesBadInputWithAReason) {
       {{"--port", "12a"}, "Nieprawidłowy port: 12a"},
       {{"--rate-limit", "0"}, "Nieprawidłowy limit: 0"},
       {{"--data"}, "Brak ścieżki po --data"},
+      {{"--newer-build"}, "Brak identyfikatora gry po --newer-build"},
       {{"--data", ""}, "Brak ścieżki po --data"},
       {{"--turbo"}, "Nieznana opcja: --turbo"},
   };

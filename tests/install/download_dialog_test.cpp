@@ -6,6 +6,7 @@
 #include "support/manual_clock.h"
 #include "support/manual_dispatcher.h"
 #include "support/temp_dir.h"
+#include "ui/run_posts.h"
 #include "ui/kit/dialogs.h"
 #include "ui/kit/themed_button.h"
 #include "ui/kit/themed_label.h"
@@ -24,8 +25,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::ArchiveServer;
-
-constexpr int WAIT_MS = 20000;
 
 class DownloadDialogTest : public ::testing::Test {
  protected:
@@ -71,15 +70,9 @@ class DownloadDialogTest : public ::testing::Test {
     return dialog;
   }
 
-  // Runs what workers post until `done` holds.
   template <typename Predicate>
   bool run_until(Predicate done) {
-    return QTest::qWaitFor(
-        [&] {
-          dispatcher_->run_due();
-          return done();
-        },
-        WAIT_MS);
+    return testing::run_posts_until(*dispatcher_, done);
   }
 
   // Opens the dialog and lets it start; answers once the transfer has begun.

@@ -2,18 +2,19 @@
 
 #include "client/shared_state.h"
 #include "core/digest.h"
+#include "core/folder_size.h"
 #include "install/archive_server.h"
 #include "install/game_id.h"
 #include "install/zip_fixture.h"
 #include "storage/database.h"
 #include "support/console_capture.h"
+#include "support/job_watcher.h"
 #include "support/manual_clock.h"
 #include "support/manual_dispatcher.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
-#include <condition_variable>
 #include <sys/stat.h>
 #include <thread>
 
@@ -24,6 +25,7 @@ using namespace std::chrono_literals;
 using nlohmann::ordered_json;
 using testing::ArchiveServer;
 using testing::ConsoleCapture;
+using testing::JobWatcher;
 using testing::read_file;
 
 // Waits for something another thread does; fails the test after a generous limit.
@@ -36,46 +38,6 @@ bool eventually(Predicate predicate) {
   }
   return true;
 }
-
-// One job's callbacks, as a view would hold them.
-class JobWatcher {
- public:
-  ProgressCallback progress() {
-    return [this](int progress, const std::string& status) {
-      std::lock_guard lock(mutex_);
-      reports_.push_back({progress, status});
-    };
-  }
-  CompletionCallback completion() {
-    return [this](bool success, const std::string& message) {
-      std::lock_guard lock(mutex_);
-      ++completions_;
-      result_ = {success, message};
-      done_.notify_all();
-    };
-  }
-  std::pair<bool, std::string> wait() {
-    std::unique_lock lock(mutex_);
-    if (!done_.wait_for(lock, 30s, [this] { return result_.has_value(); }))
-      return {false, "no completion"};
-    return *result_;
-  }
-  int completions() {
-    std::lock_guard lock(mutex_);
-    return completions_;
-  }
-  std::vector<ProgressReport> reports() {
-    std::lock_guard lock(mutex_);
-    return reports_;
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable done_;
-  std::optional<std::pair<bool, std::string>> result_;
-  std::vector<ProgressReport> reports_;
-  int completions_ = 0;
-};
 
 class DownloadManagerTest : public ::testing::Test {
  protected:
@@ -97,6 +59,11 @@ class DownloadManagerTest : public ::testing::Test {
       options.clock = &clock_;
       options.headers = [] { return net::HeaderMap{{"Authorization", "Bearer tajny"}}; };
       options.processor_period = 5ms;
+      options.on_installed = [this](const GameRecord& game, const std::filesystem::path& folder,
+                                    double size_mb) {
+        std::lock_guard lock(installed_mutex_);
+        installed_.push_back({game.id(), folder.string(), size_mb});
+      };
       manager_ = std::make_unique<DownloadManager>(options);
     }
     return *manager_;
@@ -152,6 +119,13 @@ class DownloadManagerTest : public ::testing::Test {
   });
   // Outlive every manager: workers may call them until the manager is gone.
   std::map<std::string, JobWatcher> watchers_;
+  struct Installed {
+    std::string id;
+    std::string folder;
+    double size_mb;
+  };
+  std::mutex installed_mutex_;
+  std::vector<Installed> installed_;
   std::unique_ptr<DownloadManager> manager_;
 };
 
@@ -192,6 +166,15 @@ TEST_F(DownloadManagerTest, InstallsAGameAndRecordsItEverywhere) {
   EXPECT_EQ(registry["games"]["g1"]["game_name"], "Gra g1");
   EXPECT_EQ(registry["games"]["g1"]["install_path"], folder.string());
   EXPECT_EQ(registry["total_games"], 1);
+  {
+    // The measured folder goes on to the size registry as it is, unrounded.
+    std::lock_guard lock(installed_mutex_);
+    ASSERT_EQ(installed_.size(), 1u);
+    EXPECT_EQ(installed_[0].id, "g1");
+    EXPECT_EQ(installed_[0].folder, folder.string());
+    EXPECT_DOUBLE_EQ(installed_[0].size_mb, folder_size_bytes(folder) / BYTES_PER_MIB);
+    EXPECT_GT(installed_[0].size_mb, 0);
+  }
 
   const auto puts = server_.requests("PUT", "/api/users/ala/library/g1");
   ASSERT_EQ(puts.size(), 1u);
@@ -203,7 +186,7 @@ TEST_F(DownloadManagerTest, InstallsAGameAndRecordsItEverywhere) {
   const auto progress = watcher.reports();
   ASSERT_FALSE(progress.empty());
   EXPECT_NE(progress.front().status.find("% • "), std::string::npos) << progress.front().status;
-  EXPECT_TRUE(std::any_of(progress.begin(), progress.end(), [](const ProgressReport& r) {
+  EXPECT_TRUE(std::any_of(progress.begin(), progress.end(), [](const testing::Report& r) {
     return r.progress == 95 && r.status == "Rozpakowywanie...";
   }));
   EXPECT_TRUE(console.contains("📥 Dodano do kolejki: Gra g1 (pozycja: 1)"));
@@ -480,6 +463,9 @@ TEST_F(DownloadManagerTest, AtMostThreeRunAndTheFourthStartsWhenASlotFrees) {
             std::make_pair(false, std::string("Gra jest już w kolejce")));
   EXPECT_EQ(manager().download_game(game("g1")),
             std::make_pair(false, std::string("Gra jest już pobierana")));
+  EXPECT_TRUE(manager().has_job("g1"));
+  EXPECT_TRUE(manager().has_job("g4"));
+  EXPECT_FALSE(manager().has_job("g5"));
   std::this_thread::sleep_for(50ms);  // ten processor periods
   EXPECT_FALSE(manager().get_download_status("g4"));
 

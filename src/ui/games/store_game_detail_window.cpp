@@ -7,6 +7,7 @@
 #include "ui/games/screenshot_carousel.h"
 #include "ui/kit/dialogs.h"
 #include "ui/kit/elided_label.h"
+#include "ui/kit/read_only_text.h"
 #include "ui/kit/scroll_column.h"
 #include "ui/kit/style.h"
 #include "ui/kit/themed_button.h"
@@ -15,7 +16,6 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QPlainTextEdit>
 #include <QVBoxLayout>
 
 #include <fmt/format.h>
@@ -170,19 +170,8 @@ void StoreGameDetailWindow::build_header(QWidget* page) {
 void StoreGameDetailWindow::build_description(QWidget* page) {
   ThemedFrame* frame = panel(page);
   QVBoxLayout* column = panel_column(frame, "📝 Opis gry");
-  auto* text = new QPlainTextEdit(text_of(*game_, "description", "Brak opisu"), frame);
-  text->setReadOnly(true);
-  text->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-  text->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  text->setFixedHeight(DESCRIPTION_HEIGHT);
-  text->setFont(sized_font(text->font(), 13, false));
-  StyleSheet sheet(QPlainTextEdit::staticMetaObject);
-  sheet.set("background-color", COLORS["card"])
-      .set("color", COLORS["text"])
-      .set_px("border-radius", 8)
-      .set("border", "none");
-  text->setStyleSheet(sheet.text());
-  column->addWidget(text);
+  column->addWidget(new ReadOnlyText(frame, text_of(*game_, "description", "Brak opisu"),
+                                    DESCRIPTION_HEIGHT, 13));
   page->layout()->addWidget(frame);
 }
 
