@@ -1,4 +1,3 @@
-#include "core/text.h"
 #include "core/time_text.h"
 #include "server/bearer_auth.h"
 #include "server/handler_files.h"
@@ -31,7 +30,7 @@ std::optional<LibraryRequest> authorise(ServerContext& context, const httplib::R
   }
   auto account = require_account(req, res, context.accounts);
   if (!account) return std::nullopt;
-  if (utf8_lower((*values)[0]) != utf8_lower(account->username)) {
+  if (!is_own_name(*account, (*values)[0])) {
     reply_error(res, 403, "Brak dostępu do biblioteki innego użytkownika");
     return std::nullopt;
   }
@@ -95,8 +94,8 @@ void register_library_handlers(ServerContext& context) {
     if (!request) return;
     const auto body = read_json_object(req, res);
     if (!body) return;
-    const auto game_id = text_field(*body, "gameId");
-    if (!game_id || game_id->empty()) return reply_error(res, 400, "Brak pola gameId");
+    const auto game_id = required_text(*body, "gameId", res);
+    if (!game_id) return;
     if (!context.catalogue.find(*game_id)) return reply_error(res, 404, "Nie znaleziono gry");
     if (!store->add(request->account.id, *game_id, iso_local(context.clock.now())))
       return reply_error(res, 409, "Gra jest już w bibliotece");

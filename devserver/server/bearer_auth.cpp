@@ -1,5 +1,6 @@
 #include "server/bearer_auth.h"
 
+#include "core/text.h"
 #include "server/json_reply.h"
 
 #include <string_view>
@@ -27,6 +28,10 @@ std::optional<Account> require_account(const httplib::Request& req, httplib::Res
   auto account = accounts.account_for_token(bearer_token(req));
   if (!account) reply_unauthorized(res);
   return account;
+}
+
+bool is_own_name(const Account& account, std::string_view name) {
+  return utf8_lower(name) == utf8_lower(account.username);
 }
 
 }  // namespace zorvex::devserver

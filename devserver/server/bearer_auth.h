@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace zorvex::devserver {
 
@@ -18,5 +19,8 @@ void reply_unauthorized(httplib::Response& res);
 // The owner of the request's bearer token; otherwise answers 401 and gives nothing.
 std::optional<Account> require_account(const httplib::Request& req, httplib::Response& res,
                                        AccountStore& accounts);
+
+// Whether `name` is the account's own; names compare without regard to case, as accounts do.
+bool is_own_name(const Account& account, std::string_view name);
 
 }  // namespace zorvex::devserver

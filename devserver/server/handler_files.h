@@ -10,6 +10,9 @@
   X(catalogue_handlers)                   \
   X(auth_handlers)                        \
   X(library_handlers)                     \
+  X(friends_handlers)                     \
+  X(chat_handlers)                        \
+  X(group_handlers)                       \
   X(static_files)                         \
   X(updater_handlers)
 

@@ -1,5 +1,7 @@
 #include "server/json_reply.h"
 
+#include "core/text.h"
+
 namespace zorvex::devserver {
 
 void reply_json(httplib::Response& res, int status, const nlohmann::ordered_json& body) {
@@ -32,6 +34,16 @@ std::optional<std::string> text_field(const nlohmann::ordered_json& object, cons
   if (it->is_string()) return it->get<std::string>();
   if (it->is_number_integer()) return it->dump();
   return std::nullopt;
+}
+
+std::optional<std::string> required_text(const nlohmann::ordered_json& object, const char* key,
+                                         httplib::Response& res) {
+  auto text = text_field(object, key);
+  if (!text || trim(*text).empty()) {
+    reply_error(res, 400, std::string("Brak pola ") + key);
+    return std::nullopt;
+  }
+  return text;
 }
 
 }  // namespace zorvex::devserver

@@ -53,6 +53,10 @@ std::optional<Account> AccountStore::find_by_name(std::string_view username,
   return Account{as_int(rows[0][0]), as_text(rows[0][1])};
 }
 
+std::optional<Account> AccountStore::find(std::string_view username) {
+  return find_by_name(username, nullptr);
+}
+
 std::optional<Account> AccountStore::check_password(std::string_view username,
                                                     std::string_view password) {
   std::string stored;

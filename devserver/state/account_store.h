@@ -28,6 +28,8 @@ class AccountStore {
   // Empty when the name is taken (in any letter case).
   std::optional<Account> create(std::string_view username, std::string_view password,
                                 std::string_view email);
+  // The account whose name matches without regard to case.
+  std::optional<Account> find(std::string_view username);
   // The account whose name matches without regard to case and whose password is right.
   std::optional<Account> check_password(std::string_view username, std::string_view password);
 

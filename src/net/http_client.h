@@ -102,6 +102,8 @@ struct Request {
   static Request post_json(std::string url, const nlohmann::ordered_json& body);
   static Request put_json(std::string url, const nlohmann::ordered_json& body);
   static Request del(std::string url);
+  // A DELETE that names what it removes in a JSON body.
+  static Request delete_json(std::string url, const nlohmann::ordered_json& body);
   // Also sets the deadline to connect + read.
   Request& with_timeouts(std::chrono::milliseconds connect, std::chrono::milliseconds read);
   Request& with_headers(const HeaderMap& extra);

@@ -31,6 +31,10 @@ Request Request::put_json(std::string url, const nlohmann::ordered_json& body) {
   return with_json(Method::Put, std::move(url), body);
 }
 
+Request Request::delete_json(std::string url, const nlohmann::ordered_json& body) {
+  return with_json(Method::Delete, std::move(url), body);
+}
+
 Request& Request::with_timeouts(std::chrono::milliseconds connect, std::chrono::milliseconds read) {
   connect_timeout = connect;
   read_timeout = read;

@@ -1,4 +1,6 @@
 #include "platform/process_launcher.h"
+#include "support/eventually.h"
+#include "support/file_text.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -7,8 +9,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
-#include <thread>
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -29,23 +29,8 @@ void write_file(const fs::path& path, const std::string& text, fs::perms perms) 
 constexpr fs::perms EXECUTABLE = fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read;
 constexpr fs::perms READ_ONLY = fs::perms::owner_read | fs::perms::owner_write;
 
-std::string read_file(const fs::path& path) {
-  std::ifstream file(path);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
-// The child is a real process: wait for it, but never for long.
-template <typename Condition>
-bool eventually(Condition condition) {
-  const auto deadline = std::chrono::steady_clock::now() + 10s;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(5ms);
-  }
-  return true;
-}
+using testing::eventually;  // the child is a real process: wait for it, but never for long
+using testing::read_file;
 
 bool is_zombie_or_gone(pid_t pid) {
   // A reaped child is gone entirely: signalling it fails, and it is no longer ours to wait for.
