@@ -4,6 +4,7 @@
 #include "client/game_record.h"
 #include "core/console.h"
 #include "core/json_file.h"
+#include "core/version.h"
 
 #include <fmt/format.h>
 
@@ -41,7 +42,10 @@ std::filesystem::path make_disk_copy(const std::filesystem::path& home) {
   }
   const auto now = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
   const auto path = home / "games_cache.json";
-  zorvex::write_json_atomic(path, {{"games", games}, {"timestamp", now}, {"version", "11.3.6"}, {"count", GAMES}});
+  zorvex::write_json_atomic(path, {{"games", games},
+                                   {"timestamp", now},
+                                   {"version", std::string(zorvex::VERSION)},
+                                   {"count", GAMES}});
   return path;
 }
 

@@ -11,6 +11,7 @@
 #include "core/deployment.h"
 #include "core/json_file.h"
 #include "core/time_text.h"
+#include "core/version.h"
 #include "storage/database.h"
 
 #include <QApplication>
@@ -159,7 +160,9 @@ fs::path prepare(const fs::path& root) {
   }
   const double now = zorvex::epoch_seconds(std::chrono::system_clock::now());
   zorvex::write_json_atomic(home / "games_cache.json",
-                            {{"games", games}, {"timestamp", now}, {"version", "11.3.6"},
+                            {{"games", games},
+                             {"timestamp", now},
+                             {"version", std::string(zorvex::VERSION)},
                              {"count", GAMES}});
 
   zorvex::Database db(home / "launcher.db");

@@ -4,19 +4,19 @@
 // and the memory each card takes. The second run is a refresh, as a search or a category
 // choice makes it: the old cards go while the new ones are built.
 //   store_bench [games]      (default 1000; run offscreen or under Xvfb, release build)
-#include "app/layout/content_area.h"
-#include "app/navigation/main_window_services.h"
-#include "app/views/card_shelf.h"
 #include "app/views/game_actions.h"
-#include "app/views/game_library.h"
+#include "app/views/games_services.h"
 #include "app/views/store_view.h"
 #include "client/game_record.h"
 #include "client/shared_state.h"
 #include "storage/database.h"
-#include "ui/games/card_batch_builder.h"
 #include "ui/games/game_card.h"
 #include "ui/kit/dark_appearance.h"
 #include "ui/kit/qt_dispatcher_installation.h"
+#include "ui/shell/card_batch_builder.h"
+#include "ui/shell/card_shelf.h"
+#include "ui/shell/content_area.h"
+#include "ui/shell/view_host.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -67,34 +67,27 @@ CataloguePtr catalogue(int count) {
 }
 
 // Nobody is signed in, so the store asks no library; the rest of the window is a plain area.
-class BenchServices : public MainWindowServices {
+class BenchHost : public ui::ViewHost {
  public:
-  explicit BenchServices(const std::filesystem::path& db_path) : db_(db_path) {
+  BenchHost() {
     auto* column = new QVBoxLayout(&window);
     column->setContentsMargins(0, 0, 0, 0);
-    content_ = new ContentArea(&window);
+    content_ = new ui::ContentArea(&window);
     column->addWidget(content_);
   }
-  Database& db() override { return db_; }
-  GameManager* game_manager() override { return nullptr; }
-  std::shared_ptr<GameLibrary> game_library() override { return nullptr; }
-  CataloguePtr fetch_games(bool) override { return games_data(); }
-  UpdateCheck update_check() override { return {}; }
-  void manual_check_updates() override {}
-  QWidget* dialog_parent() override { return &window; }
-  ContentArea* content() override { return content_; }
+  ui::ContentArea* content() override { return content_; }
   void set_header_title(const QString&) override {}
   QString search_text() const override { return {}; }
   void set_status(const QString&, std::string_view) override {}
   void show_toast(const QString&, const std::string&, const QString&, std::function<void()>,
                   std::optional<int>) override {}
   void nav(std::string_view) override {}
+  QWidget* dialog_parent() override { return &window; }
 
   QWidget window;
 
  private:
-  Database db_;
-  ContentArea* content_;
+  ui::ContentArea* content_;
 };
 
 // Paints of the first row's cards, leaving out those of the grid being replaced.
@@ -164,7 +157,7 @@ Figures measure(QApplication& app, StoreView& store, int count,
   figures.longest_stretch_ms = longest_stretch(start, [&](double now) {
     if (figures.first_row_ms < 0 && watch.painted.size() == first_row.size())
       figures.first_row_ms = now;
-    CardShelf* shelf = store.store_container();
+    ui::CardShelf* shelf = store.store_container();
     if (figures.all_built_ms < 0 && shelf && shelf->grid() && shelf->grid() != old_grid &&
         !shelf->building() && shelf->grid()->count() == count)
       figures.all_built_ms = now;
@@ -196,17 +189,19 @@ int main(int argc, char** argv) {
       std::filesystem::temp_directory_path() / fmt::format("store_bench_{}.db", getpid());
   int result = 0;
   {
-    BenchServices services(db_path);
-    services.window.resize(1400, 900);
-    services.window.show();
-    GameActions actions(services, {});
-    StoreView store(actions);
+    BenchHost host;
+    Database db(db_path);
+    const GamesServices games{.db = db, .fetch_games = [](bool) { return games_data(); }};
+    host.window.resize(1400, 900);
+    host.window.show();
+    GameActions actions(host, games, {});
+    StoreView store(actions, games);
     // The launcher has drawn its sidebar and header, emoji included, before the store opens:
     // the fonts are loaded by then. One card shown and dropped stands for that.
     QElapsedTimer cold;
     cold.start();
     {
-      ui::GameCard warm_up(&services.window, games_data()->games().front());
+      ui::GameCard warm_up(&host.window, games_data()->games().front());
       warm_up.show();
       QApplication::processEvents();
     }
@@ -214,7 +209,7 @@ int main(int argc, char** argv) {
     QApplication::processEvents();
 
     const double rss_before = rss_mib();
-    const Figures opened = measure(app, store, count, [&] { store.build(services); });
+    const Figures opened = measure(app, store, count, [&] { store.build(host); });
     QApplication::processEvents();
     const double rss_after = rss_mib();
     const Figures refreshed = measure(app, store, count, [&] { store.refresh_store(); });
@@ -223,7 +218,7 @@ int main(int argc, char** argv) {
     const QPointer<QWidget> last_card = grid->itemAt(grid->count() - 1)->widget();
     double left_ms = -1;
     const double leaving_stretch_ms = longest_stretch(
-        [&] { services.content()->clear(); },
+        [&] { host.content()->clear(); },
         [&](double now) {
           if (!last_card.isNull()) return false;
           left_ms = now;

@@ -21,7 +21,8 @@ class GamesAPI;
 class GameManager;
 
 // What the main window is built from: the program-wide instances it works with, and the
-// factories and intervals that tests replace. production_environment() gives the real ones.
+// factories and intervals that tests replace. production_environment(instances) gives the real
+// ones.
 struct LauncherEnvironment {
   Paths paths;
   std::filesystem::path program_folder;  // the folder of the launcher's own files (its icon)
@@ -40,8 +41,10 @@ struct LauncherEnvironment {
   StepSequence::Observer observer = {};
 };
 
-// The environment of the running program: HOME, the program-wide single instances, the real
-// sign-in window.
-LauncherEnvironment production_environment();
+class ProgramInstances;
+
+// The environment of the running program: its folders, the program-wide single instances, the
+// real sign-in window.
+LauncherEnvironment production_environment(ProgramInstances& instances);
 
 }  // namespace zorvex

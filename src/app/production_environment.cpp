@@ -1,10 +1,8 @@
 #include "app/launcher_environment.h"
-#include "app/session/auth_manager_gate.h"
-#include "client/auth_manager.h"
+#include "app/program_instances.h"
 #include "client/game_manager.h"
-#include "client/games_api.h"
 #include "client/library_disk_copy.h"
-#include "core/paths.h"
+#include "client/shared_state.h"
 #include "install/download_dialog.h"
 #include "ui/account/auth_window.h"
 
@@ -12,33 +10,37 @@
 
 namespace zorvex {
 
-LauncherEnvironment production_environment() {
-  static AuthManagerGate account(AuthManager::instance());
-  GamesAPI& games_api = GamesAPI::instance();
+LauncherEnvironment production_environment(ProgramInstances& instances) {
+  const ProgramInstances::Options& program = instances.options();
+  GamesAPI& games_api = instances.games_api();
+  AuthManager& auth = instances.auth_manager();
+  DownloadManager& downloads = instances.download_manager();
   return {
-      .paths = default_paths(),
+      .paths = program.paths,
       .program_folder = executable_directory(),
-      .account = &account,
+      .account = &instances.account_gate(),
       .games_api = &games_api,
       .fetch_games = [&games_api] { return games_api.fetch_games(); },
       .open_sign_in_window =
-          [&games_api](QWidget* master, std::function<void()> on_success,
-                       std::function<void()> on_close) -> QWidget* {
-        return new ui::AuthWindow(master, std::move(on_success), std::move(on_close),
-                                  AuthManager::instance(),
+          [&games_api, &auth](QWidget* parent, std::function<void()> on_success,
+                              std::function<void()> on_close) -> QWidget* {
+        return new ui::AuthWindow(parent, std::move(on_success), std::move(on_close), auth,
                                   [&games_api] { return games_api.check_server_online(); });
       },
       .make_game_manager =
-          [](Database& db) {
+          [&auth, api_url = program.api_url, home = program.paths.home](Database& db) {
             GameManager::Options options;
-            options.headers = [] { return AuthManager::instance().get_headers(); };
-            options.library_copy = default_paths().home / LIBRARY_COPY_FILE_NAME;
+            options.api_url = api_url;
+            options.headers = [&auth] { return auth.get_headers(); };
+            options.username = current_username;
+            options.library_copy = home / LIBRARY_COPY_FILE_NAME;
             return std::make_shared<GameManager>(db, std::move(options));
           },
       .open_download_dialog =
-          [](QWidget* parent, const GamePtr& game, GameActions::DownloadFinished on_complete,
-             std::function<void()> on_ended_unseen) {
-            auto* dialog = new ui::DownloadDialog(parent, game, std::move(on_complete));
+          [&downloads](QWidget* parent, const GamePtr& game,
+                       GameActions::DownloadFinished on_complete,
+                       std::function<void()> on_ended_unseen) {
+            auto* dialog = new ui::DownloadDialog(parent, game, std::move(on_complete), downloads);
             dialog->set_on_ended_unseen(on_ended_unseen);
             QObject::connect(dialog, &ui::DownloadDialog::cancelled, dialog,
                              [on_ended_unseen = std::move(on_ended_unseen)] { on_ended_unseen(); });

@@ -1,13 +1,12 @@
 #include "app/program.h"
 
 #include "app/console_banner.h"
+#include "app/program_instances.h"
 #include "app/startup.h"
 #include "app/zorvex_launcher.h"
-#include "client/auth_manager.h"
-#include "client/games_api.h"
 #include "core/console.h"
+#include "core/deployment.h"
 #include "core/paths.h"
-#include "install/download_manager.h"
 #include "platform/instance_lock.h"
 #include "storage/database_start.h"
 #include "ui/kit/dark_appearance.h"
@@ -51,22 +50,14 @@ int run_launcher(QApplication& app, const std::function<void(ZorvexLauncher&)>& 
   if (!database.usable) throw StartupFailure(database.message);
   if (!database.message.empty()) ui::show_warning(nullptr, ui::qt_text(database.message));
 
-  // The program-wide single instances, in their order; the chat file lock comes before the
-  // catalogue client, and the social client, download manager, size registry, update checker
-  // and update executor follow the account manager, as each arrives.
-  GamesAPI::instance();
-  // The first database handle: launcher.db comes into being with its schema and defaults.
-  AuthManager::instance();
-  DownloadManager::Options downloads = DownloadManager::default_options();
-  downloads.headers = [] { return AuthManager::instance().get_headers(); };
-  DownloadManager::instance(downloads);
+  ProgramInstances instances({.paths = default_paths(), .api_url = deployment().api_url});
 
   startup::fix_ssl_for_exe();
   ConsoleBanner().show_banner();
 
-  ZorvexLauncher window(production_environment());
+  // The window goes before the single instances it works with.
+  ZorvexLauncher window(production_environment(instances));
   if (on_window) on_window(window);
-  // The self-updater makes sure its script is present here, before the event loop.
   return app.exec();
 }
 

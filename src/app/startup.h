@@ -10,8 +10,8 @@ namespace zorvex::startup {
 // Reads zorvex-deployment.json beside the executable and makes it this process's settings.
 void load_deployment();
 
-// HOME, CACHE_DIR, DOWNLOADS_DIR and GAMES_INSTALL_DIR in this order; a folder that cannot be
-// made is reported and the next one is tried.
+// The data folder, then its cache, downloads and games folders; a folder that cannot be made
+// is reported and the next one is tried.
 void create_data_folders(const Paths& paths);
 
 // Working directory, trusted roots for HTTPS, and one health probe whose answer is only printed.

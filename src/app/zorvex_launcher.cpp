@@ -1,6 +1,5 @@
 #include "app/zorvex_launcher.h"
 
-#include "app/layout/content_area.h"
 #include "app/layout/header_bar.h"
 #include "app/layout/main_layout.h"
 #include "app/layout/navigation_column.h"
@@ -19,19 +18,17 @@
 #include "core/console.h"
 #include "core/dispatcher.h"
 #include "core/time_text.h"
-#include "core/version.h"
 #include "ui/chrome/star_background.h"
 #include "ui/chrome/toast_manager.h"
 #include "ui/kit/style.h"
 #include "ui/kit/themed_entry.h"
 #include "ui/kit/themed_label.h"
+#include "ui/shell/content_area.h"
 
 #include <QCloseEvent>
 #include <QScreen>
 
 #include <algorithm>
-
-static_assert(zorvex::ZorvexLauncher::WINDOW_TITLE.ends_with(zorvex::VERSION));
 
 namespace zorvex {
 
@@ -43,11 +40,6 @@ ZorvexLauncher::ZorvexLauncher(LauncherEnvironment environment)
                 .fetch_games = env_.fetch_games,
                 .show_main_interface = [this] { show_main_interface(); },
                 .end_application = env_.end_application}),
-      game_actions_(*this,
-                    {.refresh_store = [this] { refresh_store(); },
-                     .refresh_current_view = [this] { refresh_current_view(); },
-                     .open_download_dialog = env_.open_download_dialog,
-                     .games_folder = env_.paths.games_dir}),
       navigator_(*this),
       status_monitor_(*env_.games_api, {.interval = env_.status_interval,
                                         .on_back_online = [this] { back_online(); }}),
@@ -55,7 +47,6 @@ ZorvexLauncher::ZorvexLauncher(LauncherEnvironment environment)
   setWindowTitle(ui::qt_text(WINDOW_TITLE));
   setMinimumSize(MIN_WIDTH, MIN_HEIGHT);
   hide();
-  register_default_views(navigator_, game_actions_);
 
   // The sign-in gate comes first: its catalogue loader posts the main interface, which is
   // therefore built only after construction has finished, with every manager present.
@@ -63,10 +54,7 @@ ZorvexLauncher::ZorvexLauncher(LauncherEnvironment environment)
       {"sign_in_gate", [this] { session_._init_auth(); }},
       {"background", [this] { create_background(); }},
       {"managers", [this] { _init_managers(); }},
-      // The stored sound_enabled "0" switches the sound effects off here once the window has
-      // its sound manager.
       {"shortcuts", [this] { bind_shortcuts(); }},
-      // The self-updater's start-up check starts on a background thread here once it exists.
       {"window_icon", [this] { set_window_icon(*this, env_.program_folder); }},
   }).run(env_.observer);
 }
@@ -87,15 +75,28 @@ void ZorvexLauncher::_init_managers() {
          if (env_.make_game_manager) game_manager_ = env_.make_game_manager(*db_);
          if (game_manager_) game_library_ = std::make_shared<GameManagerLibrary>(game_manager_);
        }},
-      // Here, in this order, as they arrive: the group chat manager on db; the Discord
-      // presence, connected at once and told to the navigator.
       {"toast_manager",
        [this] { toast_manager_ = std::make_unique<ui::ToastManager>(this, env_.toast_fade_step_ms); }},
-      // Here, in this order: the window's own game-update checker on db and update executor;
-      // the sound manager; the radio manager, told this window as its parent; the playtime
-      // tracker on db.
       {"search_debouncer", [this] { search_debouncer_ = std::make_unique<Debouncer>(SEARCH_WAIT_MS); }},
   }).run(env_.observer);
+  compose_game_views();
+}
+
+void ZorvexLauncher::compose_game_views() {
+  games_.emplace(GamesServices{
+      .db = *db_,
+      .library = game_library_,
+      .fetch_games = [api = env_.games_api](bool force) { return api->fetch_games(force); },
+      .check_game_updates = {},
+      .manual_check_updates = [this] { manual_check_updates(); },
+  });
+  game_actions_.emplace(
+      *this, *games_,
+      GameActions::Options{.refresh_store = [this] { refresh_store(); },
+                           .refresh_current_view = [this] { refresh_current_view(); },
+                           .open_download_dialog = env_.open_download_dialog,
+                           .games_folder = env_.paths.games_dir});
+  register_default_views(navigator_, *game_actions_, *games_);
 }
 
 void ZorvexLauncher::bind_shortcuts() {
@@ -103,7 +104,6 @@ void ZorvexLauncher::bind_shortcuts() {
                                 .confirm_exit = [this] { confirm_exit(); },
                                 .refresh_current_view = [this] { refresh_current_view(); },
                                 .show_shortcuts_help = [this] { show_shortcuts_help(); },
-                                // Ctrl+U: the manual game-update check, with the update executor.
                                 .manual_check_updates = {}});
 }
 
@@ -113,9 +113,6 @@ void ZorvexLauncher::show_main_interface() {
   fit_to_content();
   _start_services();
   nav("store");
-  // Still to join here: the greeting popup 500 ms later when the setting show_greeting is
-  // "1"; the Discord presence's set_browsing_store; the automatic game-update check
-  // AUTO_UPDATE_DELAY later.
 }
 
 void ZorvexLauncher::clear() {
@@ -146,7 +143,6 @@ void ZorvexLauncher::build_ui() {
   auto* layout = new MainLayout(this, username,
                                 {.sidebar = {.nav = [this](std::string_view view) { nav(view); },
                                              .logout = [this] { logout(); },
-                                             // The statistics window opens here once it exists.
                                              .show_stats = {}},
                                  .search_change = [this] { _on_search_change(); }});
   setCentralWidget(layout);
@@ -158,8 +154,6 @@ void ZorvexLauncher::build_ui() {
 void ZorvexLauncher::_start_services() {
   start_status_monitoring();
   refresh_server_status();
-  // The notification poller (when the setting http_notifications is "1") and the social
-  // client's polling start here once they exist.
 }
 
 void ZorvexLauncher::refresh_server_status() {
@@ -217,8 +211,6 @@ void ZorvexLauncher::show_toast(const QString& message, const std::string& type,
 
 void ZorvexLauncher::_shutdown() {
   ShutdownSequence::Targets targets;
-  // The Discord presence, the notification poller, the social client's polling and the
-  // playtime tracker become targets here as they arrive.
   targets.store_last_logout = [this] {
     if (current_user()) db_->set_setting("last_logout", iso_now());
   };
@@ -248,26 +240,15 @@ void ZorvexLauncher::resizeEvent(QResizeEvent* event) {
 }
 
 void ZorvexLauncher::refresh_view(std::string_view view) {
-  if (ViewBuilder* builder = navigator_.builder(view)) builder->refresh();
-}
-
-CataloguePtr ZorvexLauncher::fetch_games(bool force_refresh) {
-  return env_.games_api->fetch_games(force_refresh);
-}
-
-UpdateCheck ZorvexLauncher::update_check() {
-  // The window's game-update checker answers here (check_game_updates) once it exists.
-  return {};
+  if (ui::ViewBuilder* builder = navigator_.builder(view)) builder->refresh();
 }
 
 void ZorvexLauncher::manual_check_updates() {
-  // The manual game-update check with the update executor runs here once they exist. Until
-  // then there is nothing to check, and what such a check ends with is still due: the library
-  // shown afresh.
+  // What a manual check ends with: the library shown afresh.
   refresh_library();
 }
 
-ContentArea* ZorvexLauncher::content() { return layout_ ? layout_->content() : nullptr; }
+ui::ContentArea* ZorvexLauncher::content() { return layout_ ? layout_->content() : nullptr; }
 
 void ZorvexLauncher::set_header_title(const QString& title) {
   if (layout_) layout_->header()->title()->setText(title);

@@ -3,14 +3,16 @@
 #include "app/exit/exit_controller.h"
 #include "app/launcher_environment.h"
 #include "app/layout/main_layout.h"
-#include "app/navigation/main_window_services.h"
 #include "app/navigation/navigator.h"
 #include "app/session/session_flow.h"
 #include "app/status/server_status_monitor.h"
 #include "app/views/game_actions.h"
+#include "app/views/games_services.h"
+#include "core/version.h"
 #include "storage/database.h"
 #include "ui/chrome/star_background.h"
 #include "ui/kit/view_guard.h"
+#include "ui/shell/view_host.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -23,6 +25,8 @@
 namespace zorvex {
 
 class Debouncer;
+class GameLibrary;
+class GameManager;
 
 namespace ui {
 class ToastManager;
@@ -31,17 +35,16 @@ class ToastManager;
 // The launcher's main window. It owns what lives as long as it does (the database handle, its
 // managers, the sign-in gate, the background services) and composes the parts that do the
 // work: the session flow, the layout, the navigator, the status monitor and the guarded exit.
-// The operations keep the names that the rest of the launcher knows them by.
-class ZorvexLauncher : public QMainWindow, public MainWindowServices {
+// The operations keep the names that the rest of the launcher knows them by. To its views it
+// is the view host.
+class ZorvexLauncher : public QMainWindow, public ui::ViewHost {
   Q_OBJECT
 
  public:
-  static constexpr std::string_view WINDOW_TITLE = "ZORVEX LAUNCHER v11.3.6";
+  static constexpr std::string_view WINDOW_TITLE = zorvex::WINDOW_TITLE;
   static constexpr int MIN_WIDTH = 1200;
   static constexpr int MIN_HEIGHT = 700;
   static constexpr std::chrono::seconds STATUS_INTERVAL = ServerStatusMonitor::STATUS_INTERVAL;
-  // From showing the main interface to the automatic game-update check.
-  static constexpr std::chrono::milliseconds AUTO_UPDATE_DELAY{2000};
   static constexpr int SEARCH_WAIT_MS = 300;
 
   explicit ZorvexLauncher(LauncherEnvironment environment);
@@ -62,24 +65,28 @@ class ZorvexLauncher : public QMainWindow, public MainWindowServices {
   // The store and library views, and the game actions.
   void refresh_store() { refresh_view("store"); }
   void refresh_library() { refresh_view("library"); }
-  void open_store_game_details(const GamePtr& game) { game_actions_.open_store_game_details(game); }
-  void show_store_game_details_by_id(const std::string& game_id) {
-    game_actions_.show_store_game_details_by_id(game_id);
+  void open_store_game_details(const GamePtr& game) {
+    game_actions_->open_store_game_details(game);
   }
-  void install_game(const GamePtr& game) { game_actions_.install_game(game); }
+  void show_store_game_details_by_id(const std::string& game_id) {
+    game_actions_->show_store_game_details_by_id(game_id);
+  }
+  void install_game(const GamePtr& game) { game_actions_->install_game(game); }
   void on_download_complete(bool success, const std::string& message, const std::string& game_id) {
-    game_actions_.on_download_complete(success, message, game_id);
+    game_actions_->on_download_complete(success, message, game_id);
   }
   void play_game(const std::string& game_id, const std::string& install_path) {
-    game_actions_.play_game(game_id, install_path);
+    game_actions_->play_game(game_id, install_path);
   }
   void check_game_running(const std::string& game_id) {
-    game_actions_.check_game_running(game_id);
+    game_actions_->check_game_running(game_id);
   }
   void show_hamburger_menu(const GamePtr& game, bool is_installed,
                            const std::string& install_path) {
-    game_actions_.show_hamburger_menu(game, is_installed, install_path);
+    game_actions_->show_hamburger_menu(game, is_installed, install_path);
   }
+  // The manual game-update check (Ctrl+U's and the library's).
+  void manual_check_updates();
 
   // Layout and navigation.
   void build_ui();
@@ -99,19 +106,14 @@ class ZorvexLauncher : public QMainWindow, public MainWindowServices {
   // The guarded exit (the close button and Ctrl+Q).
   void confirm_exit() { exit_.confirm_exit(); }
 
-  // MainWindowServices.
-  Database& db() override { return *db_; }
-  GameManager* game_manager() override { return game_manager_.get(); }
-  std::shared_ptr<GameLibrary> game_library() override { return game_library_; }
-  CataloguePtr fetch_games(bool force_refresh) override;
-  UpdateCheck update_check() override;
-  void manual_check_updates() override;
-  QWidget* dialog_parent() override { return this; }
-  ContentArea* content() override;
+  // ui::ViewHost.
+  ui::ContentArea* content() override;
   void set_header_title(const QString& title) override;
   QString search_text() const override;
   void set_status(const QString& text, std::string_view color) override;
+  QWidget* dialog_parent() override { return this; }
 
+  Database& db() { return *db_; }
   const std::string& current_view() const { return navigator_.current_view(); }
   Navigator& navigator() { return navigator_; }
   SessionFlow& session() { return session_; }
@@ -128,6 +130,7 @@ class ZorvexLauncher : public QMainWindow, public MainWindowServices {
  private:
   void create_background();
   void _init_managers();
+  void compose_game_views();
   void bind_shortcuts();
   void _start_services();
   ServerStatusMonitor::Show status_line_to_status_bar();
@@ -141,7 +144,9 @@ class ZorvexLauncher : public QMainWindow, public MainWindowServices {
   std::optional<Database> db_;
   std::shared_ptr<GameManager> game_manager_;
   std::shared_ptr<GameLibrary> game_library_;
-  GameActions game_actions_;
+  // Composed once the managers exist.
+  std::optional<GamesServices> games_;
+  std::optional<GameActions> game_actions_;
   Navigator navigator_;
   ServerStatusMonitor status_monitor_;
   ExitController exit_;

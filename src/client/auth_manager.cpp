@@ -1,9 +1,7 @@
 #include "client/auth_manager.h"
 
 #include "core/console.h"
-#include "core/deployment.h"
 #include "core/json_text.h"
-#include "core/paths.h"
 #include "core/stack_trace.h"
 #include "core/text.h"
 #include "core/time_text.h"
@@ -111,12 +109,6 @@ void run_callback(const AuthManager::Callback& callback) {
 }
 
 }  // namespace
-
-AuthManager& AuthManager::instance() {
-  static AuthManager* const manager = new AuthManager(
-      Options{default_paths().db_path, deployment().api_url, default_paths().home});
-  return *manager;
-}
 
 AuthManager::AuthManager(Options options)
     : options_(std::move(options)),

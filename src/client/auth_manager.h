@@ -31,7 +31,7 @@ struct AuthResult {
 // The user's signed-in state with the launcher server: signs in and registers, keeps the token
 // record in the settings table (the token itself protected) so that the sign-in survives
 // restarts, restores and verifies it at start, signs out, and builds the authorization headers
-// of every authenticated call. It owns CURRENT_USER and keeps it equal to its current user.
+// of every authenticated call. It owns the program's current_user() and keeps it equal to its own.
 class AuthManager {
  public:
   struct Timeouts {
@@ -61,10 +61,6 @@ class AuthManager {
   };
 
   using Callback = std::function<void()>;
-
-  // The process-wide single instance `auth_manager`, created on first use with the user's
-  // database and the deployment's server.
-  static AuthManager& instance();
 
   // Creates the database (schema and default settings) and reports whether a stored sign-in
   // exists. Throws DatabaseError when the database cannot be opened at all.
@@ -123,7 +119,7 @@ class AuthManager {
   platform::TokenProtection protection_;
   net::HttpClient http_;
 
-  mutable std::mutex lock_;  // _lock: the current user and the stored record
+  mutable std::mutex lock_;  // the current user and the stored record
   std::optional<TokenRecord> current_user_;
   std::vector<Callback> auth_callbacks_;
   std::atomic<bool> is_authenticated_ = false;

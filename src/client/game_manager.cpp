@@ -1,6 +1,5 @@
 #include "client/game_manager.h"
 
-#include "client/shared_state.h"
 #include "core/console.h"
 #include "core/json_text.h"
 #include "core/os_error.h"
@@ -9,10 +8,8 @@
 #include "net/failure_text.h"
 #include "net/url.h"
 #include "platform/process_launcher.h"
-#include "storage/statement.h"
 
 #include <fmt/format.h>
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <exception>
@@ -114,13 +111,7 @@ std::string joined_names(const std::vector<GameRecord>& games, std::string_view 
   return names;
 }
 
-struct SqliteCloser {
-  void operator()(sqlite3* connection) const { sqlite3_close(connection); }
-};
-
 }  // namespace
-
-GameManager::GameManager(Database& db) : GameManager(db, Options{}) {}
 
 GameManager::GameManager(Database& db, Options options) : db_(db), options_(std::move(options)) {
   if (!options_.library_copy.empty()) library_copy_.emplace(options_.library_copy);
@@ -136,12 +127,7 @@ GameManager::~GameManager() {
 // ---- library on the server ----
 
 std::optional<std::string> GameManager::signed_in_username() const {
-  std::optional<std::string> name;
-  if (options_.username) {
-    name = options_.username();
-  } else if (const auto user = current_user()) {
-    name = user->username;
-  }
+  std::optional<std::string> name = options_.username ? options_.username() : std::nullopt;
   if (name && name->empty()) return std::nullopt;
   return name;
 }
@@ -343,17 +329,8 @@ bool GameManager::is_game_running(std::string_view game_id) {
 }
 
 void GameManager::update_last_played(std::string_view game_id) {
-  // A connection of its own, opened for this one statement: the UI thread's pooled connection
-  // stays out of it, and so does any transaction another part of the launcher has open there.
-  sqlite3* raw = nullptr;
-  const int opened = sqlite3_open_v2(db_.path().c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
-  const std::unique_ptr<sqlite3, SqliteCloser> connection(raw);
   try {
-    if (opened != SQLITE_OK) throw DatabaseError(raw ? sqlite3_errmsg(raw) : sqlite3_errstr(opened));
-    sqlite3_busy_timeout(raw, ConnectionPool::BUSY_TIMEOUT_MS);
-    Statement(raw, "UPDATE installed_games SET last_played = ? WHERE game_id = ?",
-              {iso_local(options_.clock->now()), std::string(game_id)})
-        .run(false);
+    db_.set_last_played(game_id, iso_local(options_.clock->now()));
   } catch (const DatabaseError& e) {
     console::print("Błąd aktualizacji last_played: {}", e.what());
   }

@@ -3,7 +3,6 @@
 #include "client/game_record.h"
 #include "client/library_disk_copy.h"
 #include "core/clock.h"
-#include "core/deployment.h"
 #include "core/stoppable_loop.h"
 #include "net/http_client.h"
 #include "platform/process.h"
@@ -39,7 +38,7 @@ namespace zorvex {
 class GameManager {
  public:
   static constexpr std::chrono::seconds CACHE_TTL{15};
-  static constexpr std::chrono::seconds CONNECT_TIMEOUT{3};  // REQUEST_TIMEOUT (3, 10)
+  static constexpr std::chrono::seconds CONNECT_TIMEOUT{3};
   static constexpr std::chrono::seconds READ_TIMEOUT{10};
   static constexpr std::chrono::seconds INSTALL_STATUS_TIMEOUT{3};
   static constexpr std::chrono::seconds STORE_CHECK_INTERVAL{15};
@@ -50,11 +49,12 @@ class GameManager {
   using NewGamesCallback = std::function<void(const std::vector<GameRecord>& games)>;
 
   struct Options {
-    std::string api_url = deployment().api_url;
+    std::string api_url;
     // The authorization headers of the signed-in user (the account manager's get_headers);
     // unset: library calls go out without them.
     std::function<net::HeaderMap()> headers;
-    // The signed-in user's name; unset: the name in CURRENT_USER.
+    // The signed-in user's name (current_username in the program); unset or empty: nobody is
+    // signed in.
     std::function<std::optional<std::string>()> username;
     // Where each user's last good library answer is kept for offline use (library_cache.json in
     // HOME); empty: in memory only.
@@ -79,7 +79,6 @@ class GameManager {
     long long check_interval = 0;  // seconds
   };
 
-  explicit GameManager(Database& db);
   GameManager(Database& db, Options options);
   ~GameManager();
   GameManager(const GameManager&) = delete;
@@ -140,7 +139,7 @@ class GameManager {
   net::HttpClient http_;
   std::optional<LibraryDiskCopy> library_copy_;
 
-  mutable std::mutex lock_;  // _lock: the library cache, its user and its time
+  mutable std::mutex lock_;  // the library cache, its user and its time
   std::optional<std::vector<LibraryEntry>> library_cache_;
   std::string library_user_;  // whose library the cache holds
   std::chrono::system_clock::time_point last_fetch_{};  // epoch when invalid

@@ -3,9 +3,7 @@
 #include "client/catalogue_disk_copy.h"
 #include "client/shared_state.h"
 #include "core/console.h"
-#include "core/deployment.h"
 #include "core/json_file.h"
-#include "core/paths.h"
 #include "core/text.h"
 #include "core/version.h"
 
@@ -56,12 +54,6 @@ AttemptFailure describe(const net::Response& response) {
 }
 
 }  // namespace
-
-GamesAPI& GamesAPI::instance() {
-  static GamesAPI* const api =
-      new GamesAPI(Options{deployment().api_url, default_paths().home});
-  return *api;
-}
 
 GamesAPI::GamesAPI(Options options)
     : options_(std::move(options)),

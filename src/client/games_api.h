@@ -22,7 +22,7 @@ namespace zorvex {
 
 // The launcher's only source of the game catalogue: fetched from the server with retries, kept
 // in memory for 15 minutes, mirrored to games_cache.json so the store shows without the server,
-// refreshed in the background, and published as GAMES_DATA on every adoption.
+// refreshed in the background, and published as games_data() on every adoption.
 class GamesAPI {
  public:
   static constexpr std::chrono::seconds CACHE_TTL{900};
@@ -51,10 +51,6 @@ class GamesAPI {
     bool file_exists = false;
     double file_size = 0;  // KiB, two decimals
   };
-
-  // The process-wide single instance `games_api`, created on first use with the deployment's
-  // server and the user's HOME.
-  static GamesAPI& instance();
 
   explicit GamesAPI(Options options);
   ~GamesAPI();
@@ -100,7 +96,7 @@ class GamesAPI {
   std::filesystem::path cache_file_;
   net::HttpClient http_;
 
-  mutable std::mutex cache_lock_;  // _cache_lock: the catalogue and its time stamp
+  mutable std::mutex cache_lock_;  // the catalogue and its time stamp
   CataloguePtr games_cache_;
   double cache_timestamp_ = 0;
   // Bumped by every adoption; a save clears "dirty" only for the generation it wrote.

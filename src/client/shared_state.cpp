@@ -43,4 +43,10 @@ void set_current_user(std::optional<TokenRecord> record) {
   user() = std::move(record);
 }
 
+std::optional<std::string> current_username() {
+  std::lock_guard lock(state_mutex());
+  if (!user() || user()->username.empty()) return std::nullopt;
+  return user()->username;
+}
+
 }  // namespace zorvex

@@ -11,7 +11,7 @@
 // holds a consistent snapshot for as long as it keeps it.
 namespace zorvex {
 
-// GAMES_DATA: a mirror of the catalogue client's current catalogue.
+// The program's catalogue: a mirror of the catalogue client's current one.
 CataloguePtr games_data();
 void publish_games_data(CataloguePtr catalogue);
 
@@ -24,8 +24,10 @@ struct TokenRecord {
   std::string expires_at;          // saved_at + 5 hours
 };
 
-// CURRENT_USER: the signed-in user, empty when nobody is signed in (offline use).
+// The signed-in user, empty when nobody is signed in (offline use).
 std::optional<TokenRecord> current_user();
 void set_current_user(std::optional<TokenRecord> user);
+// The signed-in user's name; empty when nobody is signed in or the record has no name.
+std::optional<std::string> current_username();
 
 }  // namespace zorvex

@@ -10,7 +10,7 @@ namespace zorvex {
 // Where this copy of the launcher finds its servers. Read once at start from
 // zorvex-deployment.json beside the executable; every key has a compiled-in default.
 struct DeploymentSettings {
-  std::string api_url;               // launcher server origin (API_URL), no trailing slash
+  std::string api_url;               // launcher server origin, no trailing slash
   std::string ca_bundle;             // PEM file of trusted roots; empty: the system bundle
   std::string radio_server_url;
   std::string radio_stream_url;      // origin of the plain-HTTP stream host

@@ -6,11 +6,11 @@ namespace zorvex {
 
 // Everything the launcher keeps for one user lives under HOME.
 struct Paths {
-  std::filesystem::path home;           // HOME
-  std::filesystem::path cache_dir;      // CACHE_DIR: local chat copies
-  std::filesystem::path downloads_dir;  // DOWNLOADS_DIR: archives while they download
-  std::filesystem::path games_dir;      // GAMES_INSTALL_DIR: one folder per installed game
-  std::filesystem::path db_path;        // DB_PATH
+  std::filesystem::path home;           // the launcher's data folder
+  std::filesystem::path cache_dir;      // local chat copies
+  std::filesystem::path downloads_dir;  // archives while they download
+  std::filesystem::path games_dir;      // one folder per installed game
+  std::filesystem::path db_path;        // launcher.db
 
   static Paths under(const std::filesystem::path& home);
 };

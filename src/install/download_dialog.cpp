@@ -75,7 +75,7 @@ DownloadDialog::DownloadDialog(QWidget* parent, GamePtr game, OnComplete on_comp
 
 void DownloadDialog::start() {
   // "Anuluj" pressed before the delayed start: the download never begins.
-  if (closed_ || cancelled_) return;
+  if (lifetime_.closed() || cancelled_) return;
   // The manager calls these on its worker; the dialog changes only on the UI thread, and not
   // at all once it has gone.
   const auto guard = guard_.guard();
@@ -87,7 +87,7 @@ void DownloadDialog::start() {
                                                             const std::string& message) {
     ui::post([guard, this, unseen, success, message = QString::fromStdString(message)] {
       // `this` is touched only while the guard says the dialog is still there.
-      const bool open = guard.lock() && !closed_;
+      const bool open = guard.lock() && !lifetime_.closed();
       if (open) {
         show_completion(success, message);
       } else if (unseen && !(guard.lock() && cancelled_)) {
@@ -110,7 +110,7 @@ void DownloadDialog::set_on_ended_unseen(std::function<void()> on_ended_unseen) 
 }
 
 void DownloadDialog::show_progress(int progress, const QString& status) {
-  if (closed_ || finished_ || cancelled_) return;
+  if (lifetime_.closed() || finished_ || cancelled_) return;
   if (progress < 0) {
     // The total is not known: a moving bar, and the status line counts what has arrived.
     bar_->setRange(0, 0);
@@ -124,7 +124,7 @@ void DownloadDialog::show_progress(int progress, const QString& status) {
 }
 
 void DownloadDialog::show_completion(bool success, const QString& message) {
-  if (closed_ || cancelled_) return;
+  if (lifetime_.closed() || cancelled_) return;
   finished_ = true;
   if (success) {
     set_status("✅ Zakończone!", "success");
@@ -144,15 +144,12 @@ void DownloadDialog::cancel() {
   manager_.cancel_download(game_->id());
   set_status("Anulowanie...", "warning");
   button_->setEnabled(false);
-  cleaning_ = true;
+  lifetime_.task_started();
   const auto guard = guard_.guard();
   cleanup_.spawn([cleanup = CancelledDownloadCleanup(manager_.paths(), manager_.clock()),
                   id = game_->id(), guard, this]() mutable {
     cleanup.run(id);
-    ui::post(guard, [this] {
-      cleaning_ = false;
-      if (closed_) deleteLater();
-    });
+    ui::post(guard, [this] { lifetime_.task_finished(); });
   });
   ui::post(
       guard, [this] { close(); }, CLOSE_AFTER_CANCEL_MS);
@@ -175,11 +172,9 @@ void DownloadDialog::turn_button_into_close(const char* color_key) {
 
 void DownloadDialog::done(int result) {
   QDialog::done(result);
-  if (closed_) return;
-  closed_ = true;
-  if (cancelled_) emit cancelled();
-  // The clean-up's worker is joined when the dialog goes; let it finish first.
-  if (!cleaning_) deleteLater();
+  if (!lifetime_.closed() && cancelled_) emit cancelled();
+  // The clean-up's worker is joined when the dialog goes; it finishes first.
+  lifetime_.close();
 }
 
 }  // namespace zorvex::ui

@@ -3,6 +3,7 @@
 #include "client/game_record.h"
 #include "core/task_group.h"
 #include "install/download_manager.h"
+#include "ui/kit/close_when_idle.h"
 #include "ui/kit/view_guard.h"
 
 #include <QDialog>
@@ -33,8 +34,8 @@ class DownloadDialog : public QDialog {
 
   using OnComplete = std::function<void(bool success, const std::string& message)>;
 
-  DownloadDialog(QWidget* parent, GamePtr game, OnComplete on_complete = {},
-                 DownloadManager& manager = DownloadManager::instance());
+  DownloadDialog(QWidget* parent, GamePtr game, OnComplete on_complete,
+                 DownloadManager& manager);
 
   // What the download reports, on the UI thread. -1: the total size is not known yet.
   void show_progress(int progress, const QString& status);
@@ -72,8 +73,7 @@ class DownloadDialog : public QDialog {
   ThemedButton* button_ = nullptr;
   bool finished_ = false;
   bool cancelled_ = false;
-  bool closed_ = false;
-  bool cleaning_ = false;
+  CloseWhenIdle lifetime_{*this};
   ViewGuard guard_;
   TaskGroup cleanup_;  // last: joined before anything its worker was handed goes
 };

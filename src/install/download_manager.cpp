@@ -1,17 +1,15 @@
 #include "install/download_manager.h"
 
-#include "client/shared_state.h"
 #include "core/callbacks.h"
 #include "core/console.h"
-#include "core/stack_trace.h"
-#include "core/deployment.h"
 #include "core/dispatcher.h"
 #include "core/folder_size.h"
+#include "core/os_error.h"
+#include "core/stack_trace.h"
 #include "core/text.h"
 #include "core/time_text.h"
 #include "core/version.h"
 #include "install/archive_checksum.h"
-#include "core/os_error.h"
 #include "install/disk_error.h"
 #include "install/game_id.h"
 #include "install/rejected_archive.h"
@@ -55,20 +53,6 @@ std::string text_member(const nlohmann::ordered_json& object, const char* key) {
 }
 
 }  // namespace
-
-DownloadManager::Options DownloadManager::default_options() {
-  Options options;
-  options.paths = default_paths();
-  options.api_url = deployment().api_url;
-  return options;
-}
-
-DownloadManager& DownloadManager::instance(const Options& first_options) {
-  // Lives until the process ends, so a late worker never meets a destroyed manager; a partial
-  // archive then survives the end of the program as it survives a failed transfer.
-  static DownloadManager* const download_manager = new DownloadManager(first_options);
-  return *download_manager;
-}
 
 DownloadManager::DownloadManager(Options options)
     : options_(std::move(options)),
@@ -308,13 +292,14 @@ void DownloadManager::_save_installation(const GameRecord& game,
 
 void DownloadManager::report_to_server(const GameRecord& game, const std::filesystem::path& folder,
                                        const std::string& version) {
-  const auto user = current_user();
-  if (!user || user->username.empty()) return;
+  const std::optional<std::string> username =
+      options_.username ? options_.username() : std::nullopt;
+  if (!username || username->empty()) return;
   const nlohmann::ordered_json body = {
       {"installed", true}, {"installPath", folder.string()}, {"version", version}};
   net::Request request = net::Request::put_json(
       net::url_with_segments(options_.api_url,
-                             {"api", "users", user->username, "library", game.id()}),
+                             {"api", "users", *username, "library", game.id()}),
       body);
   request.with_timeouts(API_TIMEOUT, API_TIMEOUT).with_headers(auth_headers());
   client_.send(request);  // its answer changes nothing: the game is installed either way

@@ -75,6 +75,9 @@ class DownloadManager {
     Clock* clock = &real_clock();
     // The authorization headers of the signed-in user (the account manager's get_headers).
     std::function<net::HeaderMap()> headers;
+    // The signed-in user's name (current_username in the program); unset or empty: the
+    // installation is not reported to the server.
+    std::function<std::optional<std::string>()> username;
     // The system's sound after a successful installation; none where the system has none.
     std::function<void()> completion_sound;
     // Told of each installation with the install folder's measured size, on the job's worker
@@ -85,13 +88,6 @@ class DownloadManager {
     std::chrono::milliseconds processor_period = PROCESSOR_PERIOD;
     std::chrono::milliseconds progress_interval = PROGRESS_INTERVAL;
   };
-
-  // The program's settings: HOME, the deployment's server, the real clock.
-  static Options default_options();
-
-  // `download_manager`: made by the first call (the start-up passes the program's options), the
-  // same one for every later call.
-  static DownloadManager& instance(const Options& first_options = default_options());
 
   // Repairs SYS-BIC.json and starts the queue processor.
   explicit DownloadManager(Options options);

@@ -10,7 +10,7 @@ namespace zorvex::net {
 // such as "a/../b" stays one segment; the server reads the same name back after decoding.
 std::string encode_path_segment(std::string_view segment);
 
-// base + "/" + each segment encoded: url_with_segments(API_URL, {"api", "users", name, "library"}).
+// base + "/" + each segment encoded: url_with_segments(api_url, {"api", "users", name, "library"}).
 std::string url_with_segments(std::string_view base, std::initializer_list<std::string_view> segments);
 
 // Encodes a value for a query string (application/x-www-form-urlencoded style, space as %20).

@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 
 #include <functional>
+#include <memory>
 #include <utility>
 
 namespace zorvex {
@@ -144,6 +145,10 @@ std::optional<std::string> optional_text(const DbRow& row, std::string_view colu
   return row.text(column);
 }
 
+struct SqliteCloser {
+  void operator()(sqlite3* connection) const { sqlite3_close(connection); }
+};
+
 }  // namespace
 
 Database::Database(const std::filesystem::path& db_path) : Database(db_path, real_clock()) {}
@@ -230,6 +235,17 @@ void Database::save_installed_game(std::string_view game_id, std::string_view in
 
 void Database::remove_installed_game(std::string_view game_id) {
   _execute("DELETE FROM installed_games WHERE game_id = ?", {text(game_id)}, true);
+}
+
+void Database::set_last_played(std::string_view game_id, std::string_view played_at) {
+  sqlite3* raw = nullptr;
+  const int opened = sqlite3_open_v2(path().c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+  const std::unique_ptr<sqlite3, SqliteCloser> connection(raw);
+  if (opened != SQLITE_OK) throw DatabaseError(raw ? sqlite3_errmsg(raw) : sqlite3_errstr(opened));
+  sqlite3_busy_timeout(raw, ConnectionPool::BUSY_TIMEOUT_MS);
+  Statement(raw, "UPDATE installed_games SET last_played = ? WHERE game_id = ?",
+            {text(played_at), text(game_id)})
+      .run(false);
 }
 
 std::string Database::get_game_note(std::string_view game_id) {

@@ -71,6 +71,10 @@ class Database {
   void save_installed_game(std::string_view game_id, std::string_view install_path,
                            std::string_view version = "");
   void remove_installed_game(std::string_view game_id);
+  // Stamps the game's row with the time it was last started. On a connection of its own,
+  // opened for this one statement: this thread's pooled connection stays out of it, and so does
+  // any transaction another part of the launcher has open there.
+  void set_last_played(std::string_view game_id, std::string_view played_at);
 
   std::string get_game_note(std::string_view game_id);
   void save_game_note(std::string_view game_id, std::string_view note);

@@ -72,10 +72,10 @@ QString size_change_text(double current_mb, double new_mb) {
   return qt_text(text);
 }
 
-UpdateDialog::UpdateDialog(QWidget* master, std::string game_id, update_info::Record update_info,
+UpdateDialog::UpdateDialog(QWidget* parent, std::string game_id, update_info::Record update_info,
                            OnComplete on_complete, GameCard* game_card,
                            GameUpdateManager& manager)
-    : QDialog(master),
+    : QDialog(parent),
       game_id_(std::move(game_id)),
       info_(std::move(update_info)),
       on_complete_(std::move(on_complete)),
@@ -88,8 +88,8 @@ UpdateDialog::UpdateDialog(QWidget* master, std::string game_id, update_info::Re
   StyleSheet sheet(staticMetaObject);
   sheet.set("background-color", COLORS["bg"]);
   setStyleSheet(sheet.text());
-  if (master) {
-    const QWidget* window = master->window();
+  if (parent) {
+    const QWidget* window = parent->window();
     move(window->x() + floor_half(window->width() - WIDTH),
          window->y() + floor_half(window->height() - HEIGHT));
   }

@@ -40,7 +40,7 @@ class UpdateDialog : public QDialog {
 
   enum class ButtonState { idle, updating, retry };
 
-  UpdateDialog(QWidget* master, std::string game_id, update_info::Record update_info,
+  UpdateDialog(QWidget* parent, std::string game_id, update_info::Record update_info,
                OnComplete on_complete, GameCard* game_card, GameUpdateManager& manager);
 
   // What the update reports, on the UI thread.

@@ -1,6 +1,7 @@
 #include "app/console_banner.h"
 
 #include "app/figlet_program.h"
+#include "core/version.h"
 #include "support/console_capture.h"
 #include "support/temp_dir.h"
 
@@ -21,7 +22,7 @@ TEST(ConsoleBanner, PrintsTheSlantNameAndTheVersionBetweenRules) {
   testing::ConsoleCapture console;
   ConsoleBanner(ConsoleBanner::FONT_PATH, false).show_banner();
   std::vector<std::string> expected = testing::SLANT_ZORVEX_ROWS;
-  expected.insert(expected.end(), {rule(), "Wersja: 11.3.6", rule()});
+  expected.insert(expected.end(), {rule(), "Wersja: " + std::string(VERSION), rule()});
   EXPECT_EQ(console.lines(), expected);
 }
 
@@ -33,7 +34,7 @@ TEST(ConsoleBanner, ColoursEachPartForATerminal) {
   for (std::size_t i = 0; i < 6; ++i)
     EXPECT_EQ(lines[i], "\x1b[36m" + testing::SLANT_ZORVEX_ROWS[i] + "\x1b[0m");
   EXPECT_EQ(lines[6], "\x1b[32m" + rule() + "\x1b[0m");
-  EXPECT_EQ(lines[7], "\x1b[37mWersja: 11.3.6\x1b[0m");
+  EXPECT_EQ(lines[7], "\x1b[37mWersja: " + std::string(VERSION) + "\x1b[0m");
   EXPECT_EQ(lines[8], lines[6]);
 }
 
@@ -46,7 +47,7 @@ TEST(ConsoleBanner, PrintsThePlainFrameWithoutAUsableFont) {
     EXPECT_EQ(console.joined(),
               "\n========================================\n"
               "         ZORVEX LAUNCHER\n"
-              "            v11.3.6\n"
+              "            v" + std::string(VERSION) + "\n"
               "========================================\n\n")
         << path;
   }

@@ -46,7 +46,7 @@ TEST(FigletFont, RendersLikeTheFigletProgram) {
   const Case cases[] = {
       {"standard", "Hello, World! 0123456789 (x)[y]{z}<w> _|_ /\\ ~$@#%&*"},
       {"banner", ">"},  // the first glyph loses its blank leading column
-      {"big", "Zorvex 11.3.6"},
+      {"big", "Zorvex 2.0.1"},
       {"small", "Gra: 42% ;-)"},
       {"standard", "X/ [ Launcher", "flf2a$ 6 5 16 15 11 0 128"},  // universal smushing
       {"script", "Biblioteka"},    // kerning

@@ -1,9 +1,9 @@
 #include "launcher_fixture.h"
 
-#include "app/layout/content_area.h"
-#include "app/navigation/main_window_services.h"
 #include "client/shared_state.h"
 #include "net/http_client.h"
+#include "ui/shell/content_area.h"
+#include "ui/shell/view_host.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -25,10 +25,10 @@ void FakeAccountGate::clear_token() {
   set_current_user(std::nullopt);
 }
 
-void RecordingView::build(MainWindowServices& services) {
+void RecordingView::build(ui::ViewHost& host) {
   ++builds;
-  services.set_header_title(title_);
-  services.content()->column()->addWidget(new QLabel(title_, services.content()));
+  host.set_header_title(title_);
+  host.content()->column()->addWidget(new QLabel(title_, host.content()));
 }
 
 void LauncherTest::SetUp() {
@@ -76,10 +76,10 @@ std::unique_ptr<ZorvexLauncher> LauncherTest::make_launcher() {
             return std::make_shared<const Catalogue>();
           },
       .open_sign_in_window =
-          [this](QWidget* master, std::function<void()> on_success,
+          [this](QWidget* parent, std::function<void()> on_success,
                  std::function<void()> on_close) {
             ++sign_in_windows_opened;
-            sign_in_window = new QWidget(master, Qt::Window);
+            sign_in_window = new QWidget(parent, Qt::Window);
             sign_in_success = std::move(on_success);
             sign_in_close = std::move(on_close);
             return sign_in_window;

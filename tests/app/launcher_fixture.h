@@ -1,7 +1,5 @@
 #pragma once
 
-#include "app/navigation/view_builder.h"
-#include "app/navigation/view_presence.h"
 #include "app/session/account_gate.h"
 #include "app/zorvex_launcher.h"
 #include "client/games_api.h"
@@ -10,6 +8,8 @@
 #include "support/manual_dispatcher.h"
 #include "support/temp_dir.h"
 #include "ui/kit/dialogs.h"
+#include "ui/shell/view_builder.h"
+#include "ui/shell/view_presence.h"
 
 #include <gtest/gtest.h>
 
@@ -40,10 +40,10 @@ class FakeAccountGate : public AccountGate {
 };
 
 // A view that records what the navigator asks of it.
-class RecordingView : public ViewBuilder {
+class RecordingView : public ui::ViewBuilder {
  public:
   explicit RecordingView(QString title) : title_(std::move(title)) {}
-  void build(MainWindowServices& services) override;
+  void build(ui::ViewHost& host) override;
   void refresh() override { ++refreshes; }
   void search() override { ++searches; }
 
@@ -55,7 +55,7 @@ class RecordingView : public ViewBuilder {
   QString title_;
 };
 
-class RecordingPresence : public ViewPresence {
+class RecordingPresence : public ui::ViewPresence {
  public:
   void set_browsing_store() override { calls.push_back("store"); }
   void set_browsing_library() override { calls.push_back("library"); }

@@ -5,6 +5,7 @@
 #include "app/layout/main_layout.h"
 #include "app/layout/sidebar.h"
 #include "client/shared_state.h"
+#include "core/version.h"
 #include "storage/database.h"
 #include "ui/chrome/star_background.h"
 #include "ui/kit/themed_label.h"
@@ -28,7 +29,7 @@ TEST_F(LauncherTest, ASignedInStartBuildsInOrderShowsAfter100MsAndTheStoreOnceLo
   EXPECT_EQ(steps, (Steps{"sign_in_gate", "load_token", "background", "managers", "db",
                           "game_manager", "toast_manager", "search_debouncer", "shortcuts",
                           "window_icon"}));
-  EXPECT_EQ(launcher->windowTitle(), "ZORVEX LAUNCHER v11.3.6");
+  EXPECT_EQ(launcher->windowTitle(), "ZORVEX LAUNCHER v" + QString::fromUtf8(VERSION.data(), VERSION.size()));
   EXPECT_EQ(launcher->minimumSize(), QSize(1200, 700));
   EXPECT_TRUE(console.contains("✅ Autoryzacja potwierdzona"));
   EXPECT_EQ(sign_in_windows_opened, 0);

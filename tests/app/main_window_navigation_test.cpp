@@ -1,6 +1,5 @@
 #include "launcher_fixture.h"
 
-#include "app/layout/content_area.h"
 #include "app/layout/header_bar.h"
 #include "app/layout/main_layout.h"
 #include "app/layout/navigation_column.h"
@@ -14,12 +13,14 @@
 #include "ui/kit/themed_button.h"
 #include "ui/kit/themed_entry.h"
 #include "ui/kit/themed_label.h"
+#include "ui/shell/content_area.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPushButton>
 #include <QTest>
 
 namespace zorvex::testing {
@@ -104,6 +105,67 @@ TEST_F(NavigationTest, NavHighlightsItsButtonRebuildsTheContentAndTellsThePresen
   launcher->nav("nieznany");
   settle();
   EXPECT_TRUE(content_texts().isEmpty());
+}
+
+// A view without a sidebar entry whose button hands over to the next view, as a chat's back
+// button does; it counts after the hand-over, so it must still exist then.
+class HandOverView : public RecordingView {
+ public:
+  HandOverView(QString title, std::function<void()> hand_over)
+      : RecordingView(title), title_(std::move(title)), hand_over_(std::move(hand_over)) {}
+  void build(ui::ViewHost& host) override {
+    RecordingView::build(host);
+    auto* button = new QPushButton("➡ " + title_, host.content());
+    QObject::connect(button, &QPushButton::clicked, button, [this] {
+      hand_over_();
+      ++hand_overs;
+    });
+    host.content()->column()->addWidget(button);
+  }
+  static QPushButton* button_in(QWidget& area) {
+    return area.findChild<QPushButton*>(QString(), Qt::FindChildrenRecursively);
+  }
+  int hand_overs = 0;
+
+ private:
+  QString title_;
+  std::function<void()> hand_over_;
+};
+
+TEST_F(NavigationTest, AViewWithoutASidebarEntryKeepsTheHighlightAndHandsOverFromItsOwnButton) {
+  launcher->nav("library");
+  presence.calls.clear();
+  auto group = std::make_unique<HandOverView>("👥 Grupa", [this] { launcher->nav("library"); });
+  HandOverView* group_view = group.get();
+  auto chat = std::make_unique<HandOverView>("💬 Czat", [this, &group] {
+    launcher->navigator().show_unlisted("group_chat", std::move(group));
+  });
+  HandOverView* chat_view = chat.get();
+
+  launcher->navigator().show_unlisted("chat", std::move(chat));
+  settle();
+  EXPECT_EQ(launcher->current_view(), "chat");
+  EXPECT_EQ(layout().header()->title()->text(), "💬 Czat");
+  EXPECT_EQ(content_texts(), QStringList{"💬 Czat"});
+  EXPECT_EQ(button("library")->button_style().fill, std::string(ui::COLORS["accent"]));
+  EXPECT_TRUE(presence.calls.empty());
+  launcher->refresh_current_view();
+  EXPECT_EQ(chat_view->refreshes, 1);
+  EXPECT_EQ(library->refreshes, 0);
+
+  HandOverView::button_in(*layout().content())->click();
+  settle();
+  EXPECT_EQ(chat_view->hand_overs, 1);
+  EXPECT_EQ(launcher->current_view(), "group_chat");
+  EXPECT_EQ(content_texts(), QStringList{"👥 Grupa"});
+
+  HandOverView::button_in(*layout().content())->click();
+  settle();
+  EXPECT_EQ(group_view->hand_overs, 1);
+  EXPECT_EQ(launcher->current_view(), "library");
+  EXPECT_EQ(content_texts(), QStringList{"📚 Biblioteka"});
+  launcher->refresh_current_view();
+  EXPECT_EQ(library->refreshes, 1);
 }
 
 TEST_F(NavigationTest, TheButtonsAndShortcutsNavigate) {

@@ -1,5 +1,6 @@
 #include "app/startup.h"
 #include "core/deployment.h"
+#include "core/version.h"
 #include "support/console_capture.h"
 #include "support/fake_https_server.h"
 #include "support/temp_dir.h"
@@ -54,7 +55,7 @@ TEST_P(HealthProbe, OnlyPrintsWhatTheServerAnswered) {
   EXPECT_TRUE(console.contains("✅ Certyfikaty SSL skonfigurowane"));
   EXPECT_TRUE(console.contains(status == 200 ? "✅ Połączenie z API działa"
                                              : "⚠️ API odpowiedziało z kodem: 503"));
-  EXPECT_EQ(user_agent, "ZorvexLauncher/11.3.6");
+  EXPECT_EQ(user_agent, "ZorvexLauncher/" + std::string(VERSION));
   set_deployment(DeploymentSettings::defaults());
 }
 

@@ -116,7 +116,7 @@ TEST_F(GameActionsTest, InstallGameReportsTheDownloadsEndAndRefreshesTheView) {
     view_refreshes = 0;
     std::vector<std::string> opened;
     GameActions with_downloads(
-        services,
+        services, services.games,
         {.refresh_store = {},
          .refresh_current_view = [this] { ++view_refreshes; },
          .open_download_dialog =
@@ -140,12 +140,13 @@ TEST_F(GameActionsTest, InstallGameReportsTheDownloadsEndAndRefreshesTheView) {
   // A cancelled download sends no completion; the view is rebuilt so the card leaves "⏳".
   services.toasts.clear();
   view_refreshes = 0;
-  GameActions cancelling(services, {.refresh_store = {},
-                                    .refresh_current_view = [this] { ++view_refreshes; },
-                                    .open_download_dialog =
-                                        [](QWidget*, const GamePtr&, GameActions::DownloadFinished,
-                                           std::function<void()> cancelled) { cancelled(); },
-                                    .games_folder = {}});
+  GameActions cancelling(services, services.games,
+                         {.refresh_store = {},
+                          .refresh_current_view = [this] { ++view_refreshes; },
+                          .open_download_dialog =
+                              [](QWidget*, const GamePtr&, GameActions::DownloadFinished,
+                                 std::function<void()> cancelled) { cancelled(); },
+                          .games_folder = {}});
   cancelling.install_game(game);
   EXPECT_TRUE(services.toasts.empty());
   EXPECT_EQ(view_refreshes, 1);

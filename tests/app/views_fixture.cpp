@@ -12,7 +12,13 @@
 namespace zorvex::testing {
 
 FakeServices::FakeServices(const std::filesystem::path& db_path)
-    : db_(db_path), content_(new ContentArea(&window)) {
+    : database(db_path),
+      games{.db = database,
+            .library = library,
+            .fetch_games = [this](bool force_refresh) { return fetch_games(force_refresh); },
+            .check_game_updates = {},
+            .manual_check_updates = [this] { ++manual_checks; }},
+      content_(new ui::ContentArea(&window)) {
   auto* column = new QVBoxLayout(&window);
   column->setContentsMargins(0, 0, 0, 0);
   column->addWidget(content_);
@@ -45,12 +51,12 @@ void ViewsTest::SetUp() {
   set_current_user(TokenRecord{.username = "kosmonauta", .token = "t", .user_id = 1});
   publish_numbered_games(7);
   actions = std::make_unique<GameActions>(
-      services, GameActions::Options{.refresh_store = [this] { store->refresh_store(); },
+      services, services.games, GameActions::Options{.refresh_store = [this] { store->refresh_store(); },
                                      .refresh_current_view = [this] { ++view_refreshes; },
                                      .open_download_dialog = {},
                                      .games_folder = home / "Games"});
-  store = std::make_unique<StoreView>(*actions);
-  library_view = std::make_unique<LibraryView>(*actions);
+  store = std::make_unique<StoreView>(*actions, services.games);
+  library_view = std::make_unique<LibraryView>(*actions, services.games);
   services.window.show();
 }
 
@@ -79,7 +85,7 @@ void ViewsTest::publish_numbered_games(int count) {
   publish_games_data(catalogue_of(games));
 }
 
-void ViewsTest::show(ViewBuilder& view) {
+void ViewsTest::show(ui::ViewBuilder& view) {
   services.content()->clear();
   settle();
   view.build(services);
@@ -88,7 +94,8 @@ void ViewsTest::show(ViewBuilder& view) {
 void ViewsTest::finish_refresh() {
   wait_for_posts();
   dispatcher->run_due();
-  for (CardShelf* shelf : services.content()->findChildren<CardShelf*>()) finish_batches(*shelf);
+  for (ui::CardShelf* shelf : services.content()->findChildren<ui::CardShelf*>())
+    finish_batches(*shelf);
   settle();  // the layout too
 }
 
@@ -107,7 +114,7 @@ void ViewsTest::wait_for_posts(std::size_t count) {
   ASSERT_TRUE(dispatcher->wait_for_pending(count));
 }
 
-void ViewsTest::finish_batches(CardShelf& shelf) {
+void ViewsTest::finish_batches(ui::CardShelf& shelf) {
   for (int turn = 0; shelf.building() && turn < 10000; ++turn) QApplication::processEvents();
   ASSERT_FALSE(shelf.building());
 }
@@ -117,7 +124,7 @@ void ViewsTest::settle() {
   QApplication::processEvents();
 }
 
-std::vector<ui::GameCard*> ViewsTest::cards(const CardShelf& shelf) {
+std::vector<ui::GameCard*> ViewsTest::cards(const ui::CardShelf& shelf) {
   std::vector<ui::GameCard*> found;
   if (QGridLayout* grid = shelf.grid())
     for (int i = 0; i < grid->count(); ++i)
@@ -126,7 +133,7 @@ std::vector<ui::GameCard*> ViewsTest::cards(const CardShelf& shelf) {
   return found;
 }
 
-std::vector<std::string> ViewsTest::card_ids(const CardShelf& shelf) {
+std::vector<std::string> ViewsTest::card_ids(const ui::CardShelf& shelf) {
   std::vector<std::string> ids;
   for (const ui::GameCard* card : cards(shelf)) ids.push_back(card->game()->id());
   return ids;

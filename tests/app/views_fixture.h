@@ -1,9 +1,7 @@
 #pragma once
 
-#include "app/layout/content_area.h"
-#include "app/navigation/main_window_services.h"
-#include "app/views/card_shelf.h"
 #include "app/views/game_actions.h"
+#include "app/views/games_services.h"
 #include "app/views/library_view.h"
 #include "app/views/store_view.h"
 #include "storage/database.h"
@@ -12,6 +10,9 @@
 #include "support/temp_dir.h"
 #include "ui/games/game_card.h"
 #include "ui/kit/dialogs.h"
+#include "ui/shell/card_shelf.h"
+#include "ui/shell/content_area.h"
+#include "ui/shell/view_host.h"
 #include "views_fakes.h"
 
 #include <QWidget>
@@ -31,20 +32,18 @@ struct ShownToast {
   QString title;
 };
 
-// The main window as the game views see it: a real database and content area, a fake library
-// client, and the header, status bar and toasts recorded.
-class FakeServices : public MainWindowServices {
+// The main window as the game views see it: the view host, with a real content area and the
+// header, status bar and toasts recorded, and the games services, with a real database and a
+// fake library client.
+class FakeServices : public ui::ViewHost {
  public:
   explicit FakeServices(const std::filesystem::path& db_path);
 
-  Database& db() override { return db_; }
-  GameManager* game_manager() override { return nullptr; }
-  std::shared_ptr<GameLibrary> game_library() override { return library; }
-  CataloguePtr fetch_games(bool force_refresh) override;
-  UpdateCheck update_check() override { return check; }
-  void manual_check_updates() override { ++manual_checks; }
+  Database& db() { return database; }
+  // What a forced fetch brings (see `fetched`) and counts it.
+  CataloguePtr fetch_games(bool force_refresh);
   QWidget* dialog_parent() override { return &window; }
-  ContentArea* content() override { return content_; }
+  ui::ContentArea* content() override { return content_; }
   void set_header_title(const QString& title) override { header_title = title; }
   QString search_text() const override { return search; }
   void set_status(const QString& text, std::string_view color) override;
@@ -54,7 +53,6 @@ class FakeServices : public MainWindowServices {
 
   QWidget window;
   std::shared_ptr<FakeGameLibrary> library = std::make_shared<FakeGameLibrary>();
-  UpdateCheck check;
   // What a forced catalogue fetch brings; the catalogue as it is when unset.
   CataloguePtr fetched;
   std::atomic<int> forced_fetches = 0;
@@ -64,10 +62,12 @@ class FakeServices : public MainWindowServices {
   QString status;
   std::string status_color;
   std::vector<ShownToast> toasts;
+  Database database;
+  // The game views' services: `library` and `database` above, fetch_games, no update checker.
+  GamesServices games;
 
  private:
-  Database db_;
-  ContentArea* content_;
+  ui::ContentArea* content_;
 };
 
 // The store and library views and the game actions on fake services, signed in, with a manual
@@ -82,7 +82,7 @@ class ViewsTest : public ::testing::Test {
   static void publish_numbered_games(int count);
 
   // Empties the content area, as switching views does, and builds the view.
-  void show(ViewBuilder& view);
+  void show(ui::ViewBuilder& view);
   // Waits for the refresh's worker to post, runs what it posted and lets the cards be built.
   void finish_refresh();
   // Runs what workers post, and the event loop, until `done` holds (threads finishing, no
@@ -90,11 +90,11 @@ class ViewsTest : public ::testing::Test {
   bool run_until(const std::function<bool()>& done);
   // Waits until a worker has posted `count` functions (threads finishing, no interval).
   void wait_for_posts(std::size_t count = 1);
-  static void finish_batches(CardShelf& shelf);
+  static void finish_batches(ui::CardShelf& shelf);
   static void settle();
 
-  static std::vector<ui::GameCard*> cards(const CardShelf& shelf);
-  static std::vector<std::string> card_ids(const CardShelf& shelf);
+  static std::vector<ui::GameCard*> cards(const ui::CardShelf& shelf);
+  static std::vector<std::string> card_ids(const ui::CardShelf& shelf);
 
   TempDir home;
   std::shared_ptr<ManualDispatcher> dispatcher = std::make_shared<ManualDispatcher>();

@@ -30,7 +30,7 @@ class LibraryViewTest : public ViewsTest {
     });
   }
 
-  CardShelf& shelf() const { return *library_view->lib_container(); }
+  ui::CardShelf& shelf() const { return *library_view->lib_container(); }
   static QString button_text(const ui::GameCard* card) {
     return card->action_button() ? card->action_button()->text() : QString();
   }
@@ -53,7 +53,7 @@ TEST_F(LibraryViewTest, WithoutAUserOnlyZalogujSieShowsAndTheServerIsNotAsked) {
 
 TEST_F(LibraryViewTest, CardsStackFullWidthAndOfferWhatTheirStateAllows) {
   services.db().save_installed_game("g1", "/srv/g1", "1.0");
-  services.check = [](const std::string& game_id, const std::string&) {
+  services.games.check_game_updates = [](const std::string& game_id, const std::string&) {
     return nlohmann::ordered_json{{"has_update", game_id == "g1"}};
   };
   show(*library_view);

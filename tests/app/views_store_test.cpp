@@ -15,7 +15,7 @@ using Ids = std::vector<std::string>;
 
 class StoreViewTest : public ViewsTest {
  protected:
-  CardShelf& shelf() const { return *store->store_container(); }
+  ui::CardShelf& shelf() const { return *store->store_container(); }
 };
 
 TEST_F(StoreViewTest, SevenGamesFillTwoRowsOfThreeEqualColumnsAndStartTheThird) {

@@ -1,6 +1,7 @@
 #include "client/auth_manager.h"
 #include "client/shared_state.h"
 #include "core/time_text.h"
+#include "core/version.h"
 #include "net/http_client.h"
 #include "storage/database.h"
 #include "support/console_capture.h"
@@ -204,7 +205,7 @@ TEST_F(AuthManagerTest, LoginAnswersAreReadAsTheServerMeantThem) {
   }
   const auto sent = requests().back();
   EXPECT_EQ(ordered_json::parse(sent.body), (ordered_json{{"username", "ala"}, {"password", PASSWORD}}));
-  EXPECT_EQ(sent.get_header_value("User-Agent"), "ZorvexLauncher/11.3.6");
+  EXPECT_EQ(sent.get_header_value("User-Agent"), "ZorvexLauncher/" + std::string(VERSION));
   EXPECT_EQ(sent.get_header_value("Accept"), "application/json");
   EXPECT_EQ(sent.get_header_value("Content-Type"), "application/json");
 }
@@ -308,7 +309,7 @@ TEST_F(AuthManagerTest, SavedRecordKeepsTheTokenProtectedAndRestoresIt) {
   ASSERT_TRUE(restored);
   EXPECT_EQ(restored->token, "secret-token-xyz");
   EXPECT_EQ(requests().at(0).get_header_value("Authorization"), "Bearer secret-token-xyz");
-  EXPECT_EQ(requests().at(0).get_header_value("User-Agent"), "ZorvexLauncher/11.3.6");
+  EXPECT_EQ(requests().at(0).get_header_value("User-Agent"), "ZorvexLauncher/" + std::string(VERSION));
   EXPECT_TRUE(console.contains("   👤 Użytkownik: Ala z serwera"));
   EXPECT_TRUE(auth->is_logged_in());
   EXPECT_TRUE(auth->is_auth_state_changed());
@@ -317,7 +318,7 @@ TEST_F(AuthManagerTest, SavedRecordKeepsTheTokenProtectedAndRestoresIt) {
   const net::HeaderMap headers = auth->get_headers();
   EXPECT_EQ(headers.get("Authorization"), "Bearer secret-token-xyz");
   EXPECT_EQ(headers.get("Content-Type"), "application/json");
-  EXPECT_EQ(headers.get("User-Agent"), "ZorvexLauncher/11.3.6");
+  EXPECT_EQ(headers.get("User-Agent"), "ZorvexLauncher/" + std::string(VERSION));
   EXPECT_FALSE(console.contains("secret-token-xyz"));
 }
 

@@ -1,6 +1,7 @@
 #include "client/games_api.h"
 #include "client/shared_state.h"
 #include "core/json_file.h"
+#include "core/version.h"
 #include "net/http_client.h"
 #include "support/console_capture.h"
 #include "support/fake_https_server.h"
@@ -53,7 +54,10 @@ class GamesApiTest : public ::testing::Test {
     nlohmann::ordered_json games = {
         {"old", GameRecord::normalised({{"id", "old"}, {"name", "Z dysku"}}).json()}};
     ASSERT_TRUE(write_json_atomic(home_ / "games_cache.json",
-                                  {{"games", games}, {"timestamp", timestamp}, {"version", "11.3.6"}, {"count", 1}})
+                                  {{"games", games},
+                                   {"timestamp", timestamp},
+                                   {"version", std::string(VERSION)},
+                                   {"count", 1}})
                     .ok);
     std::filesystem::last_write_time(home_ / "games_cache.json",
                                      std::filesystem::file_time_type::clock::now() - file_age);
@@ -82,7 +86,7 @@ TEST_F(GamesApiTest, FetchBuildsTheCatalogueInServerOrderAndPublishesIt) {
   const auto saved = read_json_file(home_ / "games_cache.json");
   ASSERT_TRUE(saved.ok);
   EXPECT_EQ(saved.value["count"], 2);
-  EXPECT_EQ(saved.value["version"], "11.3.6");
+  EXPECT_EQ(saved.value["version"], std::string(VERSION));
   EXPECT_EQ(saved.value["games"].begin().key(), "a");
 }
 

@@ -81,6 +81,7 @@ TEST_F(ClientContractTest, LibraryAddListUpdateAndRemove) {
   Database db(home_ / "launcher.db");
   GameManager games(db, {.api_url = server_->origin(),
                          .headers = [&] { return auth->get_headers(); },
+                         .username = current_username,
                          .start_monitor = false});
   const auto catalogue = net::HttpClient().send(net::Request::get(server_->origin() + "/games")).json();
   ASSERT_TRUE(catalogue && !catalogue->empty());

@@ -34,7 +34,7 @@ server_lines() { wc -l <"$work/server.log"; }
 asked_for_rest() { sed -n "$1,$2p" "$work/server.log" | grep -qF "GET /files/games/$game_id.zip 206"; }
 start_main_window() {
   start_launcher
-  wait_for 60 has_window "ZORVEX LAUNCHER v11.3.6" || fail "no main window"
+  wait_for 60 has_window "$ZORVEX_MAIN_TITLE" || fail "no main window"
 }
 
 picked=$(/usr/bin/python3 "$here/download_resume.py" pick "$api_url" "$ca_bundle" "$work/server") ||

@@ -2,10 +2,14 @@
 # sign-in stored in launcher.db, and the launcher started on them. Everything started here is
 # stopped by its own pid when the script exits.
 #   source launcher_session.sh; start_session LAUNCHER DEVSERVER [SERVER OPTIONS...]; start_launcher
-# Afterwards: $work (scratch), $db (launcher.db), $api_url, $ca_bundle, $token, $launcher_pid,
-# $server_pid, $work/launcher.log, $work/server.log, and the helpers below. A run of a launcher
-# that is already in place sets $devserver, $program_dir (the folder of the launcher's files)
-# and $launcher_command, and calls start_display, start_server and store_sign_in itself.
+# Afterwards: $ZORVEX_MAIN_TITLE, $work (scratch), $db (launcher.db), $api_url, $ca_bundle,
+# $token, $launcher_pid, $server_pid, $work/launcher.log, $work/server.log, and the helpers below.
+# A run of a launcher that is already in place sets $devserver, $program_dir (the folder of the
+# launcher's files) and $launcher_command, and calls start_display, start_server and
+# store_sign_in itself.
+
+# The main window's title carries the version that the build passes in (project(VERSION)).
+export ZORVEX_MAIN_TITLE="ZORVEX LAUNCHER v${ZORVEX_VERSION:?set by CTest from the project version}"
 
 work=$(mktemp -d)
 program_dir="$work/bin"

@@ -8,7 +8,7 @@ import time
 
 import pyatspi
 
-MAIN_TITLE = "ZORVEX LAUNCHER v11.3.6"
+MAIN_TITLE = os.environ["ZORVEX_MAIN_TITLE"]  # set by launcher_session.sh
 
 
 def fail(message):
@@ -107,6 +107,21 @@ def click(node):
     box = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
     subprocess.run(["xdotool", "mousemove", str(box.x + box.width // 2),
                     str(box.y + box.height // 2), "click", "1"], check=True)
+
+
+def press_key_in(title, key):
+    """Presses `key` in the launcher's window of that title, focused first, as a user would."""
+    tree = subprocess.run(["xwininfo", "-root", "-tree"], capture_output=True, text=True).stdout
+    for line in tree.splitlines():
+        if f'"{title}"' not in line:
+            continue
+        window = line.split()[0]
+        state = subprocess.run(["xwininfo", "-id", window], capture_output=True, text=True).stdout
+        if "IsViewable" in state:
+            subprocess.run(["xdotool", "windowfocus", "--sync", window, "key", "--clearmodifiers",
+                            key], check=True)
+            return
+    fail(f"no window {title!r} to press {key} in")
 
 
 def screenshot(shots, title, file_name):

@@ -15,10 +15,10 @@ source "$(dirname "$0")/launcher_session.sh"
 start_session "$launcher" "$devserver"
 start_launcher
 
-wait_for 60 has_window "ZORVEX LAUNCHER v11.3.6" || fail "no main window"
+wait_for 60 has_window "$ZORVEX_MAIN_TITLE" || fail "no main window"
 wait_for 60 logged "✅ Autoryzacja potwierdzona" || fail "the stored sign-in was not accepted"
 wait_for 60 logged "✅ Pobrano" || fail "the catalogue was not loaded"
-main=$(window_id "ZORVEX LAUNCHER v11.3.6")
+main=$(window_id "$ZORVEX_MAIN_TITLE")
 sleep 2  # the first paint of the main interface
 mkdir -p "$shots"
 import -window "$main" "$shots/main_window.png" || fail "no screenshot of the main window"

@@ -14,7 +14,6 @@ skip_unless_available "$devserver"
 mkdir -p "$shots"
 
 home="$work/home/ZorvexLauncher"
-main_title="ZORVEX LAUNCHER v11.3.6"
 ended() { ! kill -0 "$1" 2>/dev/null; }
 
 # A message box with `title` shows; it is saved as `shot` and answered with Return.
@@ -31,7 +30,7 @@ start_session "$launcher" "$devserver"
 
 # 1. A second launcher on the same HOME.
 start_launcher
-wait_for 60 window_shown "$main_title" || fail "no main window"
+wait_for 60 window_shown "$ZORVEX_MAIN_TITLE" || fail "no main window"
 HOME="$work/home" QT_QPA_PLATFORM=xcb "$launcher_command" >"$work/second.log" 2>&1 &
 second=$!
 answer_box "Uwaga" already_running.png

@@ -14,6 +14,6 @@ start_session "$launcher" "$devserver"
 use_accessibility_bus
 start_launcher
 
-wait_for 60 has_window "ZORVEX LAUNCHER v11.3.6" || fail "no main window"
+wait_for 60 has_window "$ZORVEX_MAIN_TITLE" || fail "no main window"
 /usr/bin/python3 "$(dirname "$0")/store_to_play.py" "$api_url" "$ca_bundle" "$work/home" "$shots" ||
   fail "the road from the store to play broke off"

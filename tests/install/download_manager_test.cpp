@@ -1,6 +1,5 @@
 #include "install/download_manager.h"
 
-#include "client/shared_state.h"
 #include "core/digest.h"
 #include "core/folder_size.h"
 #include "install/archive_server.h"
@@ -48,7 +47,6 @@ class DownloadManagerTest : public ::testing::Test {
   void TearDown() override {
     manager_.reset();
     ui::set_dispatcher(nullptr);
-    set_current_user(std::nullopt);
   }
 
   DownloadManager& manager() {
@@ -58,6 +56,7 @@ class DownloadManagerTest : public ::testing::Test {
       options.api_url = server_.origin();
       options.clock = &clock_;
       options.headers = [] { return net::HeaderMap{{"Authorization", "Bearer tajny"}}; };
+      options.username = [this] { return signed_in_; };
       options.processor_period = 5ms;
       options.on_installed = [this](const GameRecord& game, const std::filesystem::path& folder,
                                     double size_mb) {
@@ -109,6 +108,7 @@ class DownloadManagerTest : public ::testing::Test {
 
   testing::TempDir home_;
   Paths paths_ = Paths::under(home_.path());
+  std::optional<std::string> signed_in_;  // set before the manager starts
   testing::ManualClock clock_;
   std::shared_ptr<testing::ManualDispatcher> dispatcher_ =
       std::make_shared<testing::ManualDispatcher>();
@@ -136,7 +136,7 @@ TEST_F(DownloadManagerTest, InstallsAGameAndRecordsItEverywhere) {
   testing::write_file(paths_.home / "SYS-BIC.json", updater_keys.dump());
   server_.add("g1.zip", {archive_});
   server_.start();
-  set_current_user(TokenRecord{"ala", "tajny", "", "", ""});
+  signed_in_ = "ala";
   ConsoleCapture console;
 
   JobWatcher& watcher = watchers_["g1"];

@@ -207,7 +207,7 @@ TEST_F(HttpClientTest, SendsTheDefaultsWithTheRequestsHeadersLaidOver) {
 
   std::lock_guard lock(mutex);
   EXPECT_EQ(seen.count("User-Agent"), 1u);
-  EXPECT_EQ(seen.find("User-Agent")->second, "ZorvexLauncher/11.3.6");
+  EXPECT_EQ(seen.find("User-Agent")->second, "ZorvexLauncher/" + std::string(VERSION));
   EXPECT_EQ(seen.find("Accept-Language")->second, "pl-PL,pl;q=0.9,en;q=0.8");
   EXPECT_EQ(seen.count("Accept"), 1u);
   EXPECT_EQ(seen.find("Accept")->second, "text/plain");

@@ -59,9 +59,9 @@ class UpdateDialogTest : public ::testing::Test {
   }
 
   QPointer<UpdateDialog> open(update_info::Record record, GameCard* card = nullptr,
-                              QWidget* master = nullptr) {
+                              QWidget* parent = nullptr) {
     QPointer<UpdateDialog> dialog = new UpdateDialog(
-        master, "g1", std::move(record),
+        parent, "g1", std::move(record),
         [this](bool success, const std::string& message) {
           completions_.emplace_back(success, message);
         },

@@ -1,8 +1,8 @@
 #include "app/layout/main_layout.h"
 
-#include "app/layout/content_area.h"
 #include "app/layout/header_bar.h"
 #include "app/layout/status_bar.h"
+#include "ui/shell/content_area.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -25,7 +25,7 @@ MainLayout::MainLayout(QWidget* parent, const std::optional<QString>& username, 
   header_ = new HeaderBar(main_frame, std::move(actions.search_change));
   column->addWidget(header_);
   column->addSpacing(HEADER_GAP);
-  content_ = new ContentArea(main_frame);
+  content_ = new ui::ContentArea(main_frame);
   column->addWidget(content_, 1);
   column->addSpacing(STATUS_BAR_GAP);
   status_bar_ = new StatusBar(main_frame);

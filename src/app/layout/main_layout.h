@@ -9,7 +9,10 @@
 
 namespace zorvex {
 
+namespace ui {
 class ContentArea;
+}  // namespace ui
+
 class HeaderBar;
 class StatusBar;
 
@@ -32,13 +35,13 @@ class MainLayout : public QWidget {
 
   Sidebar* sidebar() const { return sidebar_; }
   HeaderBar* header() const { return header_; }
-  ContentArea* content() const { return content_; }
+  ui::ContentArea* content() const { return content_; }
   StatusBar* status_bar() const { return status_bar_; }
 
  private:
   Sidebar* sidebar_;
   HeaderBar* header_;
-  ContentArea* content_;
+  ui::ContentArea* content_;
   StatusBar* status_bar_;
 };
 

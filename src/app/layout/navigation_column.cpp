@@ -31,7 +31,6 @@ NavigationColumn::NavigationColumn(QWidget* parent,
     auto* button = new ui::ThemedButton(
         this, ui::qt_text(view.button_text),
         button_style("transparent", std::string(ui::COLORS["text_secondary"])));
-    // The hover and click sounds join here once the window has its sound manager.
     connect(button, &QPushButton::clicked, this,
             [on_nav, key = view.key] { on_nav(key); });
     column->addWidget(button);

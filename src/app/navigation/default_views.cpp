@@ -9,10 +9,10 @@
 
 namespace zorvex {
 
-void register_default_views(Navigator& navigator, GameActions& actions) {
-  navigator.register_view("store", std::make_unique<StoreView>(actions));
-  navigator.register_view("library", std::make_unique<LibraryView>(actions));
-  // Each view's own builder takes its title's place here when the view is built.
+void register_default_views(Navigator& navigator, GameActions& actions,
+                            const GamesServices& games) {
+  navigator.register_view("store", std::make_unique<StoreView>(actions, games));
+  navigator.register_view("library", std::make_unique<LibraryView>(actions, games));
   navigator.register_view("friends", std::make_unique<TitleOnlyView>("👥 Znajomi"));
   navigator.register_view("notifications", std::make_unique<TitleOnlyView>("🔔 Powiadomienia"));
   navigator.register_view("settings", std::make_unique<TitleOnlyView>("⚙️ USTAWIENIA"));

@@ -1,9 +1,9 @@
 #include "app/navigation/title_only_view.h"
 
-#include "app/navigation/main_window_services.h"
+#include "ui/shell/view_host.h"
 
 namespace zorvex {
 
-void TitleOnlyView::build(MainWindowServices& services) { services.set_header_title(title_); }
+void TitleOnlyView::build(ui::ViewHost& host) { host.set_header_title(title_); }
 
 }  // namespace zorvex

@@ -1,17 +1,17 @@
 #pragma once
 
-#include "app/navigation/view_builder.h"
+#include "ui/shell/view_builder.h"
 
 #include <QString>
 
 namespace zorvex {
 
 // A view whose content has not been built yet: it shows its header title over an empty area.
-class TitleOnlyView : public ViewBuilder {
+class TitleOnlyView : public ui::ViewBuilder {
  public:
   explicit TitleOnlyView(QString title) : title_(std::move(title)) {}
 
-  void build(MainWindowServices& services) override;
+  void build(ui::ViewHost& host) override;
 
  private:
   QString title_;

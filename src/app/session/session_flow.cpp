@@ -57,10 +57,7 @@ void SessionFlow::load_games_and_show_main() {
 }
 
 void SessionFlow::logout() {
-  // The Discord presence is cleared and disconnected here, and a running notification poller
-  // stopped, once the window has them.
   parts_.account.clear_token();
-  // The social client's polling stops here once it exists.
   show_auth_window();
 }
 

@@ -17,7 +17,7 @@ class AccountGate;
 // it has closed itself following a sign-in, a registration or the choice to continue offline,
 // and `on_close` when the user closes it.
 using SignInWindowFactory = std::function<QWidget*(
-    QWidget* master, std::function<void()> on_success, std::function<void()> on_close)>;
+    QWidget* parent, std::function<void()> on_success, std::function<void()> on_close)>;
 
 // Who is using the launcher: the sign-in gate at start, the sign-in window, loading the
 // catalogue before the main interface is built, and signing out.

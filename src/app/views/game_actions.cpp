@@ -1,7 +1,7 @@
 #include "app/views/game_actions.h"
 
-#include "app/navigation/main_window_services.h"
 #include "app/views/game_library.h"
+#include "app/views/games_services.h"
 #include "client/shared_state.h"
 #include "core/dispatcher.h"
 #include "core/version.h"
@@ -9,6 +9,7 @@
 #include "ui/games/store_game_detail_window.h"
 #include "ui/kit/dialogs.h"
 #include "ui/kit/style.h"
+#include "ui/shell/view_host.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -48,8 +49,9 @@ net::ClientOptions launcher_client_options() {
 
 }  // namespace
 
-GameActions::GameActions(MainWindowServices& services, Options options)
-    : services_(services),
+GameActions::GameActions(ui::ViewHost& host, const GamesServices& games, Options options)
+    : host_(host),
+      games_(games),
       options_(std::move(options)),
       screenshots_(std::make_shared<net::HttpClient>(launcher_client_options())) {}
 
@@ -57,7 +59,7 @@ GameActions::~GameActions() = default;
 
 void GameActions::open_store_game_details(const GamePtr& game) {
   if (!game) return;
-  std::shared_ptr<GameLibrary> library = services_.game_library();
+  std::shared_ptr<GameLibrary> library = games_.library;
   std::shared_ptr<net::HttpClient> client = screenshots_;
   ui::StoreDetailServices window_services{
       .add_to_library =
@@ -70,7 +72,7 @@ void GameActions::open_store_game_details(const GamePtr& game) {
   auto after_add = [this, guard = guard_.guard()] {
     if (!guard.expired() && options_.refresh_store) options_.refresh_store();
   };
-  new ui::StoreGameDetailWindow(services_.dialog_parent(), game, std::move(after_add),
+  new ui::StoreGameDetailWindow(host_.dialog_parent(), game, std::move(after_add),
                                 std::move(window_services));
 }
 
@@ -80,7 +82,7 @@ void GameActions::show_store_game_details_by_id(const std::string& game_id) {
     return;
   }
   tasks_.spawn([this, game_id, guard = guard_.guard()] {
-    const CataloguePtr catalogue = services_.fetch_games(true);
+    const CataloguePtr catalogue = games_.fetch_games(true);
     GamePtr game = catalogue ? catalogue->find(game_id) : nullptr;
     if (!game) return;
     ui::post(guard, [this, game = std::move(game)] { open_store_game_details(game); });
@@ -90,12 +92,12 @@ void GameActions::show_store_game_details_by_id(const std::string& game_id) {
 void GameActions::install_game(const GamePtr& game) {
   if (!game) return;
   if (!current_user()) {
-    ui::show_error(services_.dialog_parent(), "Zaloguj się", "Błąd");
+    ui::show_error(host_.dialog_parent(), "Zaloguj się", "Błąd");
     return;
   }
   if (!options_.open_download_dialog) return;
   options_.open_download_dialog(
-      services_.dialog_parent(), game,
+      host_.dialog_parent(), game,
       [this, game_id = game->id(), guard = guard_.guard()](bool success,
                                                            const std::string& message) {
         if (!guard.expired()) on_download_complete(success, message, game_id);
@@ -110,20 +112,20 @@ void GameActions::install_game(const GamePtr& game) {
 void GameActions::on_download_complete(bool success, const std::string& message,
                                        const std::string& /*game_id*/) {
   if (success) {
-    services_.show_toast("Gra zainstalowana!", "success", "✅ Sukces");
-    services_.set_status("✅ Zainstalowano", "success");
+    host_.show_toast("Gra zainstalowana!", "success", "✅ Sukces");
+    host_.set_status("✅ Zainstalowano", "success");
   } else {
-    services_.show_toast(ui::qt_text("Błąd: " + message), "error", "❌ Błąd");
-    services_.set_status(ui::qt_text("❌ Błąd: " + message), "danger");
+    host_.show_toast(ui::qt_text("Błąd: " + message), "error", "❌ Błąd");
+    host_.set_status(ui::qt_text("❌ Błąd: " + message), "danger");
   }
   if (options_.refresh_current_view) options_.refresh_current_view();
 }
 
 void GameActions::play_game(const std::string& game_id, const std::string& install_path) {
-  const std::shared_ptr<GameLibrary> library = services_.game_library();
+  const std::shared_ptr<GameLibrary> library = games_.library;
   if (!library) return;
   if (library->is_game_running(game_id)) {
-    services_.show_toast("Gra już działa!", "info", "ℹ️ Informacja");
+    host_.show_toast("Gra już działa!", "info", "ℹ️ Informacja");
     return;
   }
   const std::optional<std::string> local_path = library->get_local_install_path(game_id);
@@ -133,26 +135,24 @@ void GameActions::play_game(const std::string& game_id, const std::string& insta
   const bool known =
       (local_path && path == *local_path) || inside_folder(path, options_.games_folder);
   if (!known || !folder_exists(path)) {
-    services_.show_toast("Zainstaluj grę ponownie", "error", "❌ Błąd");
+    host_.show_toast("Zainstaluj grę ponownie", "error", "❌ Błąd");
     return;
   }
   const auto [launched, message] = library->launch_game(game_id, path);
   if (!launched) {
-    services_.show_toast(ui::qt_text(message), "error", "❌ Błąd");
+    host_.show_toast(ui::qt_text(message), "error", "❌ Błąd");
     return;
   }
   const GamePtr game = catalogue_game(game_id);
-  // The playtime session starts here (start_session) once the launcher tracks playtime, and
-  // the Discord presence hears set_playing_game with the record's name, or "Unknown".
-  services_.set_status("▶ Uruchomiono", "accent");
+  host_.set_status("▶ Uruchomiono", "accent");
   const std::string name = game ? game->text("name") : std::string();
-  services_.show_toast(ui::qt_text("Uruchomiono " + (name.empty() ? std::string("grę") : name)),
+  host_.show_toast(ui::qt_text("Uruchomiono " + (name.empty() ? std::string("grę") : name)),
                        "game", "🎮 Gra");
   check_game_running(game_id);
 }
 
 void GameActions::check_game_running(const std::string& game_id) {
-  const std::shared_ptr<GameLibrary> library = services_.game_library();
+  const std::shared_ptr<GameLibrary> library = games_.library;
   if (!library) return;
   if (library->is_game_running(game_id)) {
     ui::post(
@@ -160,15 +160,10 @@ void GameActions::check_game_running(const std::string& game_id) {
         static_cast<int>(RUNNING_CHECK_INTERVAL.count()));
     return;
   }
-  // The playtime session ends here (end_session), and the Discord presence hears
-  // set_browsing_library, once both exist.
-  services_.set_status("Gra zamknięta", "text_secondary");
+  host_.set_status("Gra zamknięta", "text_secondary");
 }
 
 void GameActions::show_hamburger_menu(const GamePtr& /*game*/, bool /*is_installed*/,
-                                      const std::string& /*install_path*/) {
-  // The game's context menu opens here once it exists, on the window's db, refreshing through
-  // refresh_current_view.
-}
+                                      const std::string& /*install_path*/) {}
 
 }  // namespace zorvex

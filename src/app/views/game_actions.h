@@ -18,7 +18,11 @@ namespace net {
 class HttpClient;
 }
 
-class MainWindowServices;
+struct GamesServices;
+
+namespace ui {
+class ViewHost;
+}  // namespace ui
 
 // The main window's game actions that cards, notifications and the detail window reach:
 // opening a store game's page, installing, launching and watching a launched game. The window
@@ -40,12 +44,12 @@ class GameActions {
     std::function<void()> refresh_store;
     std::function<void()> refresh_current_view;
     OpenDownloadDialog open_download_dialog;  // unset: installing does nothing
-    // GAMES_INSTALL_DIR. A game is started from the folder the local database knows for it, or
+    // The games folder. A game is started from the folder the local database knows for it, or
     // from one inside this folder; a folder only the server names, elsewhere, is refused.
     std::filesystem::path games_folder;
   };
 
-  GameActions(MainWindowServices& services, Options options);
+  GameActions(ui::ViewHost& host, const GamesServices& games, Options options);
   ~GameActions();
   GameActions(const GameActions&) = delete;
   GameActions& operator=(const GameActions&) = delete;
@@ -67,7 +71,8 @@ class GameActions {
                            const std::string& install_path);
 
  private:
-  MainWindowServices& services_;
+  ui::ViewHost& host_;
+  const GamesServices& games_;
   Options options_;
   // Screenshots of the detail windows; shared with them, as a window may outlive a view.
   std::shared_ptr<net::HttpClient> screenshots_;

@@ -1,18 +1,19 @@
 #include "app/views/library_view.h"
 
-#include "app/layout/content_area.h"
-#include "app/navigation/main_window_services.h"
-#include "app/views/card_shelf.h"
 #include "app/views/game_actions.h"
 #include "app/views/game_library.h"
+#include "app/views/games_services.h"
 #include "app/views/segmented_buttons.h"
 #include "client/shared_state.h"
-#include "app/views/background_refresh.h"
 #include "core/console.h"
 #include "ui/games/game_card.h"
 #include "ui/kit/style.h"
 #include "ui/kit/themed_button.h"
 #include "ui/kit/themed_label.h"
+#include "ui/shell/background_refresh.h"
+#include "ui/shell/card_shelf.h"
+#include "ui/shell/content_area.h"
+#include "ui/shell/view_host.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -35,13 +36,12 @@ QStringList filter_labels() {
 
 LibraryView::~LibraryView() = default;
 
-CardShelf* LibraryView::lib_container() const { return lib_container_; }
+ui::CardShelf* LibraryView::lib_container() const { return lib_container_; }
 SegmentedButtons* LibraryView::lib_filter() const { return lib_filter_; }
 
-void LibraryView::build(MainWindowServices& services) {
-  services_ = &services;
-  services.set_header_title("📚 Biblioteka");
-  ContentArea* content = services.content();
+void LibraryView::build(ui::ViewHost& host) {
+  host.set_header_title("📚 Biblioteka");
+  ui::ContentArea* content = host.content();
   if (!current_user()) {
     auto* page = new QWidget(content);
     auto* column = new QVBoxLayout(page);
@@ -63,13 +63,14 @@ void LibraryView::build(MainWindowServices& services) {
       {.text_color = "black", .height = REFRESH_BUTTON_HEIGHT, .font_size = 12, .bold = true});
   // At least its designed width, and as wide as its text needs.
   refresh_button->setMinimumWidth(REFRESH_BUTTON_WIDTH);
-  QObject::connect(refresh_button, &QPushButton::clicked, refresh_button,
-                   [this] { services_->manual_check_updates(); });
+  QObject::connect(refresh_button, &QPushButton::clicked, refresh_button, [this] {
+    if (games_.manual_check_updates) games_.manual_check_updates();
+  });
   bar_row->addWidget(refresh_button);
   content->column()->addWidget(bar);
   content->column()->addSpacing(BAR_GAP);
 
-  lib_container_ = new CardShelf(content, {.columns = 1, .spacing = CARD_SPACING});
+  lib_container_ = new ui::CardShelf(content, {.columns = 1, .spacing = CARD_SPACING});
   content->column()->addWidget(lib_container_, 1);
   refresh_library();
 }
@@ -79,12 +80,12 @@ LibraryFilter LibraryView::chosen_filter() const {
 }
 
 void LibraryView::refresh_library() {
-  if (!lib_container_ || services_ == nullptr) return;
+  if (!lib_container_) return;
   // What the refresh works from is taken now, on the UI thread.
-  refresh_in_background(
+  ui::refresh_in_background(
       tasks_, guard_, *lib_container_,
-      [filter = chosen_filter(), library = services_->game_library(), db = &services_->db(),
-       check = services_->update_check()] {
+      [filter = chosen_filter(), library = games_.library, db = &games_.db,
+       check = games_.check_game_updates] {
         if (!library) return std::vector<LibraryItem>();
         return library_items(library->get_server_library(), filter,
                              {.library = *library,
@@ -92,10 +93,12 @@ void LibraryView::refresh_library() {
                               .catalogue = games_data(),
                               .check_game_updates = check});
       },
-      [this](CardShelf& area, const std::vector<LibraryItem>& items) { show_items(area, items); });
+      [this](ui::CardShelf& area, const std::vector<LibraryItem>& items) {
+        show_items(area, items);
+      });
 }
 
-void LibraryView::show_items(CardShelf& area, const std::vector<LibraryItem>& items) {
+void LibraryView::show_items(ui::CardShelf& area, const std::vector<LibraryItem>& items) {
   if (items.empty()) {
     area.show_message("Biblioteka pusta", {.text_color = std::string(ui::COLORS["text_muted"])});
     return;
@@ -128,8 +131,6 @@ ui::GameCardCallbacks LibraryView::card_callbacks() {
                              const std::string& install_path) {
     actions_.show_hamburger_menu(game, is_installed, install_path);
   };
-  // The update button opens show_update_dialog(game id, update info, card) here once the update
-  // dialog exists.
   return callbacks;
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/navigation/view_builder.h"
 #include "app/views/library_selection.h"
 #include "core/task_group.h"
 #include "ui/games/game_card.h"
 #include "ui/kit/view_guard.h"
+#include "ui/shell/view_builder.h"
 
 #include <QPointer>
 
@@ -12,41 +12,46 @@
 
 namespace zorvex {
 
+namespace ui {
 class CardShelf;
+}  // namespace ui
+
 class GameActions;
 class SegmentedButtons;
+struct GamesServices;
 
 // The library: the games of the user's server library as full-width cards, with the four
 // filters, installed state and update badges. Each refresh reads the library on a worker and
 // rebuilds the list; a refresh whose list has gone by then changes nothing.
-class LibraryView : public ViewBuilder {
+class LibraryView : public ui::ViewBuilder {
  public:
   static constexpr int CARD_SPACING = 5;
   static constexpr int REFRESH_BUTTON_WIDTH = 150;
   static constexpr int REFRESH_BUTTON_HEIGHT = 35;
 
-  explicit LibraryView(GameActions& actions) : actions_(actions) {}
+  LibraryView(GameActions& actions, const GamesServices& games)
+      : actions_(actions), games_(games) {}
   ~LibraryView() override;
 
-  // show_library.
-  void build(MainWindowServices& services) override;
+  // Builds the library and starts its first refresh.
+  void build(ui::ViewHost& host) override;
   void refresh() override { refresh_library(); }
   void search() override { refresh_library(); }
 
   // Does nothing unless the library list is shown.
   void refresh_library();
 
-  CardShelf* lib_container() const;
+  ui::CardShelf* lib_container() const;
   SegmentedButtons* lib_filter() const;
 
  private:
   LibraryFilter chosen_filter() const;
-  void show_items(CardShelf& area, const std::vector<LibraryItem>& items);
+  void show_items(ui::CardShelf& area, const std::vector<LibraryItem>& items);
   ui::GameCardCallbacks card_callbacks();
 
   GameActions& actions_;
-  MainWindowServices* services_ = nullptr;
-  QPointer<CardShelf> lib_container_;
+  const GamesServices& games_;
+  QPointer<ui::CardShelf> lib_container_;
   QPointer<SegmentedButtons> lib_filter_;
   ui::ViewGuard guard_;
   TaskGroup tasks_;  // last: joined before anything its workers use goes

@@ -1,17 +1,18 @@
 #include "app/views/store_view.h"
 
-#include "app/layout/content_area.h"
-#include "app/navigation/main_window_services.h"
-#include "app/views/card_shelf.h"
 #include "app/views/game_actions.h"
 #include "app/views/game_library.h"
+#include "app/views/games_services.h"
 #include "app/views/option_menu.h"
 #include "app/views/store_selection.h"
 #include "client/shared_state.h"
-#include "app/views/background_refresh.h"
 #include "core/console.h"
 #include "ui/games/game_card.h"
 #include "ui/kit/themed_frame.h"
+#include "ui/shell/background_refresh.h"
+#include "ui/shell/card_shelf.h"
+#include "ui/shell/content_area.h"
+#include "ui/shell/view_host.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -35,15 +36,13 @@ const QStringList StoreView::CATEGORIES = {"Wszystkie", "Gry", "Aplikacje"};
 
 StoreView::~StoreView() = default;
 
-CardShelf* StoreView::store_container() const { return store_container_; }
+ui::CardShelf* StoreView::store_container() const { return store_container_; }
 OptionMenu* StoreView::category_menu() const { return category_menu_; }
 
-void StoreView::build(MainWindowServices& services) {
-  services_ = &services;
-  services.set_header_title("🏪 Sklep");
-  ContentArea* content = services.content();
-  // The recent-games strip goes first here once it exists: on the window's db, playing through
-  // play_game, 10 px from the sides and 20 px above the filter bar.
+void StoreView::build(ui::ViewHost& host) {
+  host_ = &host;
+  host.set_header_title("🏪 Sklep");
+  ui::ContentArea* content = host.content();
 
   auto* bar = new ui::ThemedFrame(
       content, {.fill = std::string(ui::COLORS["bg_secondary"]), .corner_radius = 10});
@@ -55,25 +54,25 @@ void StoreView::build(MainWindowServices& services) {
   content->column()->addWidget(bar);
   content->column()->addSpacing(BAR_GAP);
 
-  store_container_ = new CardShelf(content, {.columns = COLUMNS, .spacing = CARD_SPACING});
+  store_container_ = new ui::CardShelf(content, {.columns = COLUMNS, .spacing = CARD_SPACING});
   content->column()->addWidget(store_container_, 1);
   refresh_store();
 }
 
 void StoreView::refresh_store() {
-  if (!store_container_ || services_ == nullptr) return;
+  if (!store_container_ || host_ == nullptr) return;
   // What the refresh works from is taken now, on the UI thread.
-  refresh_in_background(
+  ui::refresh_in_background(
       tasks_, guard_, *store_container_,
-      [search = services_->search_text().toStdString(),
-       library = current_user() ? services_->game_library() : nullptr] {
+      [search = host_->search_text().toStdString(),
+       library = current_user() ? games_.library : nullptr] {
         const GameIds owned = library ? owned_game_ids(library->get_server_library()) : GameIds();
         return store_games(all_games(), owned, search);
       },
-      [this](CardShelf& area, const std::vector<GamePtr>& games) { show_games(area, games); });
+      [this](ui::CardShelf& area, const std::vector<GamePtr>& games) { show_games(area, games); });
 }
 
-void StoreView::show_games(CardShelf& area, const std::vector<GamePtr>& games) {
+void StoreView::show_games(ui::CardShelf& area, const std::vector<GamePtr>& games) {
   if (games.empty()) {
     area.show_message("Brak gier w sklepie - najprawdopodobniej kupiłeś wszystkie",
                       {.font_size = 20, .text_color = std::string(ui::COLORS["text_muted"])});

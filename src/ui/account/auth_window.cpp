@@ -44,10 +44,10 @@ QString tab_view_style() {
 
 }  // namespace
 
-AuthWindow::AuthWindow(QWidget* master, std::function<void()> on_success,
+AuthWindow::AuthWindow(QWidget* parent, std::function<void()> on_success,
                        std::function<void()> on_close, AuthManager& auth, StatusProbe probe,
                        StatusCheckTiming timing)
-    : QWidget(master, Qt::Window),
+    : QWidget(parent, Qt::Window),
       on_success_(std::move(on_success)),
       on_close_(std::move(on_close)) {
   setWindowTitle("Zorvex Launcher - Logowanie");

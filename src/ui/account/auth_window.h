@@ -26,7 +26,7 @@ class AuthWindow : public QWidget {
   static constexpr int WIDTH = 450;
   static constexpr int HEIGHT = 700;
 
-  AuthWindow(QWidget* master, std::function<void()> on_success, std::function<void()> on_close,
+  AuthWindow(QWidget* parent, std::function<void()> on_success, std::function<void()> on_close,
              AuthManager& auth, StatusProbe probe, StatusCheckTiming timing = {});
 
   ServerStatusStrip* status_strip() const { return status_strip_; }

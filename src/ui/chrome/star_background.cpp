@@ -19,8 +19,8 @@ constexpr double QUARTER = 4.0;
 
 }  // namespace
 
-StarBackground::StarBackground(QWidget* master)
-    : QWidget(master), field_(std::random_device{}()) {
+StarBackground::StarBackground(QWidget* parent)
+    : QWidget(parent), field_(std::random_device{}()) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   painted_.reserve(field_.stars().size());
   for (const Star& star : field_.stars()) painted_.push_back(painted_form(star));

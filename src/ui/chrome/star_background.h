@@ -20,7 +20,7 @@ class StarBackground : public QWidget {
   static constexpr int PAUSED_POLL_MS = 100;
   static constexpr const char* BACKGROUND = "#0a0a1a";
 
-  explicit StarBackground(QWidget* master);
+  explicit StarBackground(QWidget* parent);
 
   // Pauses or resumes the animation; answers true while it animates.
   bool toggle();

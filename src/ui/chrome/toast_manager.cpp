@@ -4,8 +4,8 @@
 
 namespace zorvex::ui {
 
-ToastManager::ToastManager(QWidget* master, int fade_step_ms)
-    : master_(master), fade_step_ms_(fade_step_ms) {}
+ToastManager::ToastManager(QWidget* parent, int fade_step_ms)
+    : parent_(parent), fade_step_ms_(fade_step_ms) {}
 
 void ToastManager::forget_gone() {
   std::erase_if(toasts_, [](const QPointer<ToastNotification>& toast) {
@@ -22,7 +22,7 @@ ToastNotification* ToastManager::show(const QString& message, const std::string&
     toasts_.front()->destroy_now();
     toasts_.erase(toasts_.begin());
   }
-  auto* toast = new ToastNotification(master_, message, type, title, std::move(on_click),
+  auto* toast = new ToastNotification(parent_, message, type, title, std::move(on_click),
                                       duration, fade_step_ms_);
   toasts_.emplace_back(toast);
   return toast;

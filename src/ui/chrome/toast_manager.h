@@ -9,14 +9,14 @@
 
 namespace zorvex::ui {
 
-// Keeps at most MAX_TOASTS toasts open over one master window; a further toast replaces the
+// Keeps at most MAX_TOASTS toasts open over one parent window; a further toast replaces the
 // oldest at once.
 class ToastManager {
  public:
   static constexpr int MAX_TOASTS = 5;
 
   // fade_step_ms is for tests only.
-  explicit ToastManager(QWidget* master,
+  explicit ToastManager(QWidget* parent,
                         int fade_step_ms = ToastNotification::FADE_STEP_MS);
 
   ToastNotification* show(const QString& message, const std::string& type = "info",
@@ -30,7 +30,7 @@ class ToastManager {
  private:
   void forget_gone();
 
-  QWidget* master_;
+  QWidget* parent_;
   int fade_step_ms_;
   std::mutex lock_;
   std::vector<QPointer<ToastNotification>> toasts_;

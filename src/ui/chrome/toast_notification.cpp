@@ -48,11 +48,11 @@ QString header_title(const QString& title, const QString& icon) {
 
 }  // namespace
 
-ToastNotification::ToastNotification(QWidget* master, const QString& message,
+ToastNotification::ToastNotification(QWidget* parent, const QString& message,
                                      const std::string& type, const QString& title,
                                      std::function<void()> on_click, std::optional<int> duration,
                                      int fade_step_ms)
-    : QWidget(master, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
       message_(message),
       type_(type),
       on_click_(std::move(on_click)) {
@@ -68,7 +68,7 @@ ToastNotification::ToastNotification(QWidget* master, const QString& message,
   palette.setColor(QPalette::Window, theme_color("bg"));
   setPalette(palette);
   build_content(kind);
-  place(master);
+  place(parent);
 
   auto_close_.setSingleShot(true);
   connect(&auto_close_, &QTimer::timeout, this, &ToastNotification::_close);
@@ -128,11 +128,11 @@ void ToastNotification::build_content(const ToastType& kind) {
   content->addWidget(text, 1);
 }
 
-void ToastNotification::place(QWidget* master) {
-  const QPoint origin = master->mapToGlobal(QPoint(0, 0));
-  const int x = origin.x() + master->width() - TOAST_WIDTH - EDGE_MARGIN;
+void ToastNotification::place(QWidget* parent) {
+  const QPoint origin = parent->mapToGlobal(QPoint(0, 0));
+  const int x = origin.x() + parent->width() - TOAST_WIDTH - EDGE_MARGIN;
   int y = origin.y() + EDGE_MARGIN;
-  for (const auto* other : master->findChildren<ToastNotification*>(Qt::FindDirectChildrenOnly)) {
+  for (const auto* other : parent->findChildren<ToastNotification*>(Qt::FindDirectChildrenOnly)) {
     if (other == this || other->is_destroyed()) continue;
     if (other->y() >= y) y = other->y() + TOAST_HEIGHT + SPACING;
   }

@@ -11,7 +11,7 @@
 
 namespace zorvex::ui {
 
-// One toast: a borderless, always-on-top notice at the master's top right, below the toasts
+// One toast: a borderless, always-on-top notice at the parent's top right, below the toasts
 // already open. It fades in, closes itself after its duration unless the pointer rests on it,
 // and runs its click action once when clicked.
 class ToastNotification : public QWidget {
@@ -21,13 +21,13 @@ class ToastNotification : public QWidget {
   static constexpr int TOAST_WIDTH = 420;
   static constexpr int TOAST_HEIGHT = 80;
   static constexpr int SPACING = 10;
-  static constexpr int EDGE_MARGIN = 20;  // from the master's right and top edges
+  static constexpr int EDGE_MARGIN = 20;  // from the parent's right and top edges
   static constexpr int FADE_STEPS = 11;   // opacity 0.0, 0.1, ... 1.0
   static constexpr int FADE_STEP_MS = 20;
 
   // An empty title takes the type's title, no duration the type's display time. fade_step_ms
   // is for tests only.
-  ToastNotification(QWidget* master, const QString& message, const std::string& type = "info",
+  ToastNotification(QWidget* parent, const QString& message, const std::string& type = "info",
                     const QString& title = {}, std::function<void()> on_click = {},
                     std::optional<int> duration = std::nullopt, int fade_step_ms = FADE_STEP_MS);
 
@@ -52,7 +52,7 @@ class ToastNotification : public QWidget {
 
  private:
   void build_content(const ToastType& kind);
-  void place(QWidget* master);
+  void place(QWidget* parent);
   void fade_step();
   void apply_opacity();
 

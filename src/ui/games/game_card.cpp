@@ -70,8 +70,8 @@ void make_inert(QWidget* widget) { widget->setAttribute(Qt::WA_NoMousePropagatio
 
 }  // namespace
 
-GameCard::GameCard(QWidget* master, GamePtr game, GameCardState state, GameCardCallbacks callbacks)
-    : QWidget(master),
+GameCard::GameCard(QWidget* parent, GamePtr game, GameCardState state, GameCardCallbacks callbacks)
+    : QWidget(parent),
       game_(std::move(game)),
       state_(std::move(state)),
       callbacks_(std::move(callbacks)),

@@ -56,7 +56,7 @@ class GameCard : public QWidget {
   static constexpr int CARD_HEIGHT = 420;
   static constexpr int PROGRESS_RESET_DELAY_MS = 2000;
 
-  GameCard(QWidget* master, GamePtr game, GameCardState state = {},
+  GameCard(QWidget* parent, GamePtr game, GameCardState state = {},
            GameCardCallbacks callbacks = {});
 
   // Shows progress on the action button: "45%", then at 100 "✅ Gotowe" and, a little later,

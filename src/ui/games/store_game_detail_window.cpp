@@ -83,10 +83,10 @@ QVBoxLayout* panel_column(ThemedFrame* frame, const QString& title) {
 
 }  // namespace
 
-StoreGameDetailWindow::StoreGameDetailWindow(QWidget* master, GamePtr game,
+StoreGameDetailWindow::StoreGameDetailWindow(QWidget* parent, GamePtr game,
                                              std::function<void()> on_add_callback,
                                              StoreDetailServices services)
-    : QDialog(master),
+    : QDialog(parent),
       game_(std::move(game)),
       on_add_callback_(std::move(on_add_callback)),
       services_(std::move(services)) {
@@ -111,7 +111,7 @@ StoreGameDetailWindow::StoreGameDetailWindow(QWidget* master, GamePtr game,
   build_screenshots(page);
   build_actions(page);
 
-  centre_on(master);
+  centre_on(parent);
   show();
   start_loading_screenshots();
 }
@@ -231,28 +231,28 @@ QString StoreGameDetailWindow::add_button_text() const {
   return qt_text(fmt::format("🛒 Kup za {:.2f} zł", game_->price()));
 }
 
-void StoreGameDetailWindow::centre_on(QWidget* master) {
-  if (master == nullptr) return;
+void StoreGameDetailWindow::centre_on(QWidget* parent) {
+  if (parent == nullptr) return;
   layout()->activate();
-  const QWidget* parent = master->window();
-  const QPoint origin = parent->mapToGlobal(QPoint(0, 0));
+  const QWidget* outer = parent->window();
+  const QPoint origin = outer->mapToGlobal(QPoint(0, 0));
   // Floor division, so that a window wider than its parent sits symmetrically too.
-  const auto half_gap = [](int outer, int inner) {
-    return static_cast<int>(std::floor((outer - inner) / 2.0));
+  const auto half_gap = [](int outer_size, int inner_size) {
+    return static_cast<int>(std::floor((outer_size - inner_size) / 2.0));
   };
-  move(origin.x() + half_gap(parent->width(), width()),
-       origin.y() + half_gap(parent->height(), height()));
+  move(origin.x() + half_gap(outer->width(), width()),
+       origin.y() + half_gap(outer->height(), height()));
 }
 
 void StoreGameDetailWindow::start_loading_screenshots() {
   if (carousel_ == nullptr || !services_.send) return;
-  task_started();
+  lifetime_.task_started();
   tasks_.spawn([loader = ScreenshotLoader(services_.send), urls = game_->screenshots(),
                 stop = stop_, guard = guard_.guard(), this] {
     auto loaded = std::make_shared<LoadedScreenshots>(loader.load(urls, *stop));
     ui::post(guard, [this, loaded] {
-      task_finished();
-      if (!closed_) carousel_->set_pictures(*loaded);
+      lifetime_.task_finished();
+      if (!lifetime_.closed()) carousel_->set_pictures(*loaded);
     });
   });
 }
@@ -264,12 +264,12 @@ void StoreGameDetailWindow::add_to_library() {
   }
   add_button_->setEnabled(false);
   add_button_->setText("⏳ Dodawanie...");
-  task_started();
+  lifetime_.task_started();
   tasks_.spawn([add = services_.add_to_library, id = game_->id(), guard = guard_.guard(), this] {
     auto [success, result] = add(id);
     ui::post(guard, [this, success, result = std::move(result)] {
-      task_finished();
-      if (!closed_) on_add_answer(success, result);
+      lifetime_.task_finished();
+      if (!lifetime_.closed()) on_add_answer(success, result);
     });
   });
 }
@@ -288,17 +288,8 @@ void StoreGameDetailWindow::on_add_answer(bool success, const nlohmann::ordered_
 
 void StoreGameDetailWindow::done(int result) {
   QDialog::done(result);
-  if (closed_) return;
-  closed_ = true;
   *stop_ = true;
-  if (running_tasks_ == 0) deleteLater();
-}
-
-void StoreGameDetailWindow::task_started() { ++running_tasks_; }
-
-void StoreGameDetailWindow::task_finished() {
-  --running_tasks_;
-  if (closed_ && running_tasks_ == 0) deleteLater();
+  lifetime_.close();
 }
 
 }  // namespace zorvex::ui

@@ -3,6 +3,7 @@
 #include "client/game_record.h"
 #include "core/task_group.h"
 #include "ui/games/screenshot_loader.h"
+#include "ui/kit/close_when_idle.h"
 #include "ui/kit/view_guard.h"
 
 #include <QDialog>
@@ -37,14 +38,14 @@ class StoreGameDetailWindow : public QDialog {
   Q_OBJECT
 
  public:
-  static constexpr int WINDOW_WIDTH = 900;  // WINDOW_SIZE "900x700"
+  static constexpr int WINDOW_WIDTH = 900;
   static constexpr int WINDOW_HEIGHT = 700;
   static constexpr int HEADER_HEIGHT = 200;
   static constexpr int ICON_FONT_SIZE = 100;
   static constexpr int TITLE_FONT_SIZE = 28;
   static constexpr int PRICE_FONT_SIZE = 32;
 
-  StoreGameDetailWindow(QWidget* master, GamePtr game, std::function<void()> on_add_callback,
+  StoreGameDetailWindow(QWidget* parent, GamePtr game, std::function<void()> on_add_callback,
                         StoreDetailServices services);
   ~StoreGameDetailWindow() override;
 
@@ -60,21 +61,18 @@ class StoreGameDetailWindow : public QDialog {
   void build_details(QWidget* page);
   void build_screenshots(QWidget* page);
   void build_actions(QWidget* page);
-  void centre_on(QWidget* master);
+  void centre_on(QWidget* parent);
   void start_loading_screenshots();
   void add_to_library();
   void on_add_answer(bool success, const nlohmann::ordered_json& result);
   QString add_button_text() const;
-  void task_started();
-  void task_finished();
 
   GamePtr game_;
   std::function<void()> on_add_callback_;
   StoreDetailServices services_;
   ThemedButton* add_button_ = nullptr;
   ScreenshotCarousel* carousel_ = nullptr;
-  bool closed_ = false;
-  int running_tasks_ = 0;
+  CloseWhenIdle lifetime_{*this};
   std::shared_ptr<std::atomic<bool>> stop_ = std::make_shared<std::atomic<bool>>(false);
   ViewGuard guard_;
   TaskGroup tasks_;  // last: joined before anything its workers were handed goes

@@ -1,4 +1,5 @@
 #include "ui/chrome/toast_manager.h"
+#include "support/test_pictures.h"
 #include "ui/kit/style.h"
 #include "ui/kit/themed_frame.h"
 #include "ui/kit/themed_label.h"
@@ -20,8 +21,8 @@ constexpr int FAST_FADE_MS = 1;
 class ToastTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    master.setGeometry(100, 50, 1200, 800);
-    master.show();
+    parent.setGeometry(100, 50, 1200, 800);
+    parent.show();
   }
 
   // A toast that has finished fading in.
@@ -40,8 +41,8 @@ class ToastTest : public ::testing::Test {
     return texts;
   }
 
-  QWidget master;
-  ToastManager manager{&master, FAST_FADE_MS};
+  QWidget parent;
+  ToastManager manager{&parent, FAST_FADE_MS};
 };
 
 TEST_F(ToastTest, TypesGiveTitleIconColourAndDisplayTime) {
@@ -64,7 +65,7 @@ TEST_F(ToastTest, TypesGiveTitleIconColourAndDisplayTime) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.type);
-    ToastNotification toast(&master, "Treść", row.type, {}, {}, std::nullopt, FAST_FADE_MS);
+    ToastNotification toast(&parent, "Treść", row.type, {}, {}, std::nullopt, FAST_FADE_MS);
     EXPECT_EQ(toast.title(), row.title);
     EXPECT_EQ(toast.duration(), row.duration_ms);
     EXPECT_EQ(label_texts(toast), QStringList({row.icon, row.title, "Treść"}));
@@ -75,7 +76,7 @@ TEST_F(ToastTest, TypesGiveTitleIconColourAndDisplayTime) {
 }
 
 TEST_F(ToastTest, GivenTitleAndDurationOverrideTheType) {
-  ToastNotification toast(&master, "Treść", "success", "Pobrano", {}, 8000, FAST_FADE_MS);
+  ToastNotification toast(&parent, "Treść", "success", "Pobrano", {}, 8000, FAST_FADE_MS);
   EXPECT_EQ(toast.title(), "Pobrano");
   EXPECT_EQ(toast.duration(), 8000);
 }
@@ -96,13 +97,13 @@ TEST_F(ToastTest, ATitleThatBeginsWithTheIconShowsItOnce) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.title.toStdString());
-    ToastNotification toast(&master, "Treść", c.type, c.title, {}, std::nullopt, FAST_FADE_MS);
+    ToastNotification toast(&parent, "Treść", c.type, c.title, {}, std::nullopt, FAST_FADE_MS);
     EXPECT_EQ(label_texts(toast), c.shown);
   }
 }
 
 TEST_F(ToastTest, StackDownwardsFromTheTopRight) {
-  const QPoint origin = master.mapToGlobal(QPoint(0, 0));
+  const QPoint origin = parent.mapToGlobal(QPoint(0, 0));
   std::vector<int> offsets;
   for (int i = 0; i < 3; ++i) {
     const ToastNotification* toast = manager.show(QString("Toast %1").arg(i));
@@ -164,7 +165,7 @@ TEST_F(ToastTest, ClickRunsTheActionOnceAndCloses) {
 TEST_F(ToastTest, LooksLikeACardWithTheTypeColour) {
   ToastNotification* toast = shown(manager.show("Gra została zainstalowana", "success"));
   const QImage image = toast->grab().toImage();
-  image.save("toast.png");
+  image.save(testing::picture_file("toast.png"));
   EXPECT_EQ(image.pixelColor(0, 0), theme_color("bg"));
   EXPECT_EQ(image.pixelColor(12, 40), qt_color("#00c853"));  // the bar
   EXPECT_EQ(image.pixelColor(300, 72), theme_color("card"));

@@ -1,9 +1,9 @@
-#include "app/layout/content_area.h"
+#include "ui/shell/content_area.h"
 
 #include <QLayoutItem>
 #include <QVBoxLayout>
 
-namespace zorvex {
+namespace zorvex::ui {
 
 ContentArea::ContentArea(QWidget* parent) : QWidget(parent), column_(new QVBoxLayout(this)) {
   column_->setContentsMargins(0, 0, 0, 0);
@@ -19,4 +19,4 @@ void ContentArea::clear() {
   }
 }
 
-}  // namespace zorvex
+}  // namespace zorvex::ui

@@ -1,4 +1,5 @@
 #include "ui/chrome/star_background.h"
+#include "support/test_pictures.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -109,7 +110,7 @@ TEST(StarBackground, PaintsStarsOnItsDarkCanvas) {
   background.resize(1930, 1090);  // stars stand on the field's far edges too
   background.animate_frame(1.0);
   const QImage image = background.grab().toImage();
-  image.save("star_background.png");
+  image.save(testing::picture_file("star_background.png"));
   EXPECT_EQ(image.pixelColor(0, 0).name(), "#0a0a1a");
   // Every star of a pixel or more brightens the canvas somewhere within a pixel of its oval
   // (smaller ones may fall between pixel centres and blend below one step of blue; a star at

@@ -4,6 +4,7 @@
 #include "fake_send.h"
 #include "support/demo_records.h"
 #include "support/manual_dispatcher.h"
+#include "support/test_pictures.h"
 #include "support/text_fit_check.h"
 #include "test_games.h"
 #include "ui/games/screenshot_carousel.h"
@@ -37,8 +38,8 @@ class StoreGameDetailWindowTest : public ::testing::Test {
       return DialogAnswer{true, {}};
     });
     set_current_user(TokenRecord{.username = "ala", .token = "t"});
-    master.setGeometry(100, 50, 1200, 800);
-    master.show();
+    parent.setGeometry(100, 50, 1200, 800);
+    parent.show();
   }
   void TearDown() override {
     set_current_user(std::nullopt);
@@ -48,7 +49,7 @@ class StoreGameDetailWindowTest : public ::testing::Test {
 
   StoreGameDetailWindow* open(std::string_view record, std::function<void()> after_add = {}) {
     return new StoreGameDetailWindow(
-        &master, game_from(record), std::move(after_add),
+        &parent, game_from(record), std::move(after_add),
         {.add_to_library =
              [this](const std::string& id) {
                added.push_back(id);
@@ -89,7 +90,7 @@ class StoreGameDetailWindowTest : public ::testing::Test {
   std::promise<AddAnswer> add_answer;
   std::vector<std::string> added;
   QStringList dialogs;
-  QWidget master;
+  QWidget parent;
 };
 
 TEST_F(StoreGameDetailWindowTest, ShowsTheGame) {
@@ -100,7 +101,7 @@ TEST_F(StoreGameDetailWindowTest, ShowsTheGame) {
   EXPECT_EQ(window->size(), QSize(900, 700));
   EXPECT_TRUE(window->isModal());
   EXPECT_EQ(window->pos(),
-            master.mapToGlobal(QPoint(0, 0)) + QPoint((1200 - 900) / 2, (800 - 700) / 2));
+            parent.mapToGlobal(QPoint(0, 0)) + QPoint((1200 - 900) / 2, (800 - 700) / 2));
   const QStringList texts = label_texts(*window);
   for (const QString& text : {"🎮",
                               "Wiedźmin",
@@ -129,7 +130,8 @@ TEST_F(StoreGameDetailWindowTest, ShowsTheGame) {
   EXPECT_EQ(window->findChild<QPlainTextEdit*>()->toPlainText(), "Długi opis gry.");
   EXPECT_EQ(window->add_button()->text(), "🛒 Kup za 59.90 zł");
   EXPECT_NE(button(*window, "🔙 Wróć do sklepu"), nullptr);
-  window->findChild<ScrollColumn*>()->content()->grab().save("store_detail_window.png");
+  window->findChild<ScrollColumn*>()->content()->grab().save(
+      testing::picture_file("store_detail_window.png"));
   delete window;
 }
 
@@ -138,12 +140,12 @@ TEST_F(StoreGameDetailWindowTest, ShowsTheGame) {
 TEST_F(StoreGameDetailWindowTest, DemoGamesShowEveryTextWholeOrShortenedWithATooltip) {
   for (const GamePtr& game : testing::demo_records()) {
     SCOPED_TRACE(game->name());
-    auto* window = new StoreGameDetailWindow(&master, game, {}, {.send = std::ref(*send)});
+    auto* window = new StoreGameDetailWindow(&parent, game, {}, {.send = std::ref(*send)});
     EXPECT_EQ(testing::clipped_texts(*window), QStringList());
     delete window;
   }
   auto* window = new StoreGameDetailWindow(
-      &master, game_from(R"({"id": "d", "name": "Kroniki Zapomnianego Królestwa Północy",
+      &parent, game_from(R"({"id": "d", "name": "Kroniki Zapomnianego Królestwa Północy",
                              "price": 149.99, "developer": "Bardzo Długa Nazwa Studia"})"),
       {}, {.send = std::ref(*send)});
   EXPECT_EQ(testing::clipped_texts(*window), QStringList());
@@ -152,7 +154,7 @@ TEST_F(StoreGameDetailWindowTest, DemoGamesShowEveryTextWholeOrShortenedWithAToo
 
 TEST_F(StoreGameDetailWindowTest, DefaultsForASparseRecord) {
   auto* window =
-      new StoreGameDetailWindow(&master,
+      new StoreGameDetailWindow(&parent,
                                 std::make_shared<const GameRecord>(ordered_json{
                                     {"id", "w2"}, {"pegi", 0}, {"genre", "RPG"}, {"size", "1 GB"}}),
                                 {}, {});
@@ -196,7 +198,8 @@ TEST_F(StoreGameDetailWindowTest, CarouselWrapsAndShowsFailures) {
   QTest::mouseClick(button(*carousel, "▶"), Qt::LeftButton);
   QTest::mouseClick(button(*carousel, "▶"), Qt::LeftButton);
   EXPECT_EQ(carousel->counter()->text(), "1 / 3");
-  window->findChild<ScrollColumn*>()->content()->grab().save("store_detail_window_screenshots.png");
+  window->findChild<ScrollColumn*>()->content()->grab().save(
+      testing::picture_file("store_detail_window_screenshots.png"));
   delete window;
 }
 

@@ -1,22 +1,22 @@
 #pragma once
 
-#include "app/views/card_shelf.h"
 #include "core/console.h"
 #include "core/dispatcher.h"
 #include "core/task_group.h"
 #include "ui/kit/view_guard.h"
+#include "ui/shell/card_shelf.h"
 
 #include <exception>
 #include <utility>
 
-namespace zorvex {
+namespace zorvex::ui {
 
 // A game view's refresh: `compute` runs on a worker of `tasks` and must touch no widget; its
 // result reaches `show(area, result)` on the UI thread only while both the view and that area
 // still exist, so an answer that lands after a view switch or a rebuild changes nothing. A
 // failure prints "Błąd: {error}" and leaves what is shown.
 template <typename Compute, typename Show>
-void refresh_in_background(TaskGroup& tasks, const ui::ViewGuard& view, CardShelf& area,
+void refresh_in_background(TaskGroup& tasks, const ViewGuard& view, CardShelf& area,
                            Compute compute, Show show) {
   tasks.spawn([compute = std::move(compute), show = std::move(show), area = &area,
                area_guard = area.guard(), view_guard = view.guard()] {
@@ -32,4 +32,4 @@ void refresh_in_background(TaskGroup& tasks, const ui::ViewGuard& view, CardShel
   });
 }
 
-}  // namespace zorvex
+}  // namespace zorvex::ui

@@ -1,6 +1,6 @@
 #pragma once
 
-namespace zorvex {
+namespace zorvex::ui {
 
 // What the Discord presence hears of navigation.
 class ViewPresence {
@@ -10,4 +10,4 @@ class ViewPresence {
   virtual void set_browsing_library() = 0;
 };
 
-}  // namespace zorvex
+}  // namespace zorvex::ui

@@ -1,8 +1,8 @@
 #pragma once
 
-namespace zorvex {
+namespace zorvex::ui {
 
-class MainWindowServices;
+class ViewHost;
 
 // One view of the main window as the navigator sees it: it fills the emptied content area when
 // the user switches to it, and reacts to Ctrl+R and to the debounced search while it is shown.
@@ -10,12 +10,12 @@ class ViewBuilder {
  public:
   virtual ~ViewBuilder() = default;
 
-  // Sets the header title and fills services.content().
-  virtual void build(MainWindowServices& services) = 0;
+  // Sets the header title and fills host.content().
+  virtual void build(ViewHost& host) = 0;
   // Reloads the view (Ctrl+R). Most views have nothing to reload.
   virtual void refresh() {}
   // The search text has settled. Only the game views search.
   virtual void search() {}
 };
 
-}  // namespace zorvex
+}  // namespace zorvex::ui

@@ -10,11 +10,9 @@
 
 class QGridLayout;
 
-namespace zorvex {
+namespace zorvex::ui {
 
-namespace ui {
 class CardBatchBuilder;
-}
 
 // The scrolling area of a game view: one message, or game cards in a grid of equal columns,
 // built a batch per turn of the event loop so that a thousand never freeze the window. Only the
@@ -22,7 +20,7 @@ class CardBatchBuilder;
 // moving the area touches a few cards, not all. Showing something new hides the old cards at
 // once, stops the batches still to come, and deletes the old cards a batch per turn too; so
 // does the area's own end.
-class CardShelf : public ui::ScrollColumn {
+class CardShelf : public ScrollColumn {
   Q_OBJECT
 
  public:
@@ -41,13 +39,13 @@ class CardShelf : public ui::ScrollColumn {
   // Answers posted for this area carry it, so they are dropped once the area has gone.
   std::weak_ptr<const void> guard() const { return guard_.guard(); }
 
-  void show_message(const QString& text, ui::LabelStyle style);
+  void show_message(const QString& text, LabelStyle style);
   // Card i goes to row i / columns, column i % columns.
   void show_cards(std::size_t count, MakeCard make_card);
 
   // The grid of the cards now shown; null while a message is.
   QGridLayout* grid() const { return grid_; }
-  ui::ThemedLabel* message() const { return message_; }
+  ThemedLabel* message() const { return message_; }
   bool building() const;
 
  protected:
@@ -61,10 +59,10 @@ class CardShelf : public ui::ScrollColumn {
   Arrangement arrangement_;
   QWidget* host_ = nullptr;  // what is shown; the ones before it are on their way out
   QGridLayout* grid_ = nullptr;
-  ui::ThemedLabel* message_ = nullptr;
-  ui::CardBatchBuilder* builder_ = nullptr;
+  ThemedLabel* message_ = nullptr;
+  CardBatchBuilder* builder_ = nullptr;
   bool range_update_pending_ = false;
-  ui::ViewGuard guard_;
+  ViewGuard guard_;
 };
 
-}  // namespace zorvex
+}  // namespace zorvex::ui

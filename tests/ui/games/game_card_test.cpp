@@ -2,6 +2,7 @@
 
 #include "support/demo_records.h"
 #include "support/manual_dispatcher.h"
+#include "support/test_pictures.h"
 #include "support/text_fit_check.h"
 #include "test_games.h"
 #include "ui/games/badge_label.h"
@@ -349,8 +350,8 @@ TEST_F(GameCardTest, DestroyDropsTheCallbacksBeforeTheCardGoes) {
   EXPECT_TRUE(built.isNull());
 }
 
-// Pictures of the four kinds of card for a reviewer, written beside the test; the banner shows
-// the light colour and the badge its rating colour.
+// Pictures of the four kinds of card for a reviewer, in the build's test-pictures folder; the
+// banner shows the light colour and the badge its rating colour.
 TEST_F(GameCardTest, PicturesOfTheCards) {
   struct Case {
     const char* file;
@@ -385,7 +386,7 @@ TEST_F(GameCardTest, PicturesOfTheCards) {
     const BadgeLabel* badge = label<BadgeLabel>(*built, qt_text(pegi_text(*built->game())));
     EXPECT_EQ(picture.pixelColor(badge->mapTo(built, QPoint(2, badge->height() / 2))),
               badge->badge_style().fill);
-    EXPECT_TRUE(picture.save(c.file));
+    EXPECT_TRUE(picture.save(testing::picture_file(c.file)));
   }
 }
 

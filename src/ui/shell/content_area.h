@@ -4,7 +4,7 @@
 
 class QVBoxLayout;
 
-namespace zorvex {
+namespace zorvex::ui {
 
 // The part of the main window that one view at a time fills. A view adds its widgets to
 // column(); switching views empties it.
@@ -24,4 +24,4 @@ class ContentArea : public QWidget {
   QVBoxLayout* column_;
 };
 
-}  // namespace zorvex
+}  // namespace zorvex::ui

@@ -1,6 +1,6 @@
-#include "app/views/card_shelf.h"
+#include "ui/shell/card_shelf.h"
 
-#include "ui/games/card_batch_builder.h"
+#include "ui/shell/card_batch_builder.h"
 
 #include <QGridLayout>
 #include <QScrollBar>
@@ -9,7 +9,7 @@
 
 #include <algorithm>
 
-namespace zorvex {
+namespace zorvex::ui {
 namespace {
 
 // A thousand cards deleted in one go hold the UI thread for about a tenth of a second; this
@@ -38,7 +38,7 @@ void dispose_in_batches(QWidget* host) {
 }  // namespace
 
 CardShelf::CardShelf(QWidget* parent, Arrangement arrangement)
-    : ui::ScrollColumn(parent), arrangement_(arrangement) {
+    : ScrollColumn(parent), arrangement_(arrangement) {
   connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { show_visible_range(); });
   replace_content();
 }
@@ -67,12 +67,12 @@ QWidget* CardShelf::replace_content() {
   return host_;
 }
 
-void CardShelf::show_message(const QString& text, ui::LabelStyle style) {
+void CardShelf::show_message(const QString& text, LabelStyle style) {
   QWidget* host = replace_content();
   auto* lines = new QVBoxLayout(host);
   lines->setContentsMargins(MESSAGE_MARGIN, MESSAGE_MARGIN, MESSAGE_MARGIN, MESSAGE_MARGIN);
   lines->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
-  message_ = new ui::ThemedLabel(host, text, std::move(style));
+  message_ = new ThemedLabel(host, text, std::move(style));
   lines->addWidget(message_);
 }
 
@@ -86,7 +86,7 @@ void CardShelf::show_cards(std::size_t count, MakeCard make_card) {
   grid->setSizeConstraint(QLayout::SetMinimumSize);
   for (int column = 0; column < arrangement_.columns; ++column) grid->setColumnStretch(column, 1);
   grid_ = grid;
-  builder_ = new ui::CardBatchBuilder(grid);
+  builder_ = new CardBatchBuilder(grid);
   const int columns = arrangement_.columns;
   auto place = [this, grid, host, columns, make = std::move(make_card)](
                    std::size_t index) -> QWidget* {
@@ -128,10 +128,10 @@ void CardShelf::show_visible_range() {
 }
 
 void CardShelf::resizeEvent(QResizeEvent* event) {
-  ui::ScrollColumn::resizeEvent(event);
+  ScrollColumn::resizeEvent(event);
   schedule_range_update();
 }
 
 bool CardShelf::building() const { return builder_ != nullptr && builder_->running(); }
 
-}  // namespace zorvex
+}  // namespace zorvex::ui

@@ -1,4 +1,4 @@
-#include "ui/games/card_batch_builder.h"
+#include "ui/shell/card_batch_builder.h"
 
 #include <QLayout>
 #include <QWidget>

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "app/session/auth_manager_gate.h"
+#include "client/auth_manager.h"
+#include "client/games_api.h"
+#include "core/paths.h"
+#include "install/download_manager.h"
+
+#include <string>
+
+namespace zorvex {
+
+// The composition root: the program-wide single instances, created here and nowhere else, in
+// their fixed order and with the program's options, and handed to whoever needs them by
+// reference. They outlive the main window; ending this object (after the event loop, once the
+// window has gone) stops their loops and joins their workers in the reverse order. A partial
+// download stays on disk for the next start to resume.
+class ProgramInstances {
+ public:
+  struct Options {
+    Paths paths;
+    std::string api_url;  // the launcher server
+  };
+
+  explicit ProgramInstances(const Options& options);
+  ProgramInstances(const ProgramInstances&) = delete;
+  ProgramInstances& operator=(const ProgramInstances&) = delete;
+
+  const Options& options() const { return options_; }
+  GamesAPI& games_api() { return games_api_; }
+  AuthManager& auth_manager() { return auth_manager_; }
+  // The account manager as the main window's sign-in gate.
+  AccountGate& account_gate() { return account_gate_; }
+  DownloadManager& download_manager() { return download_manager_; }
+
+ private:
+  Options options_;
+  // In the order of creation.
+  GamesAPI games_api_;
+  // Its database handle creates launcher.db with its schema and default settings.
+  AuthManager auth_manager_;
+  AuthManagerGate account_gate_;
+  DownloadManager download_manager_;
+};
+
+}  // namespace zorvex

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "app/views/update_check.h"
+#include "client/game_record.h"
+
+#include <functional>
+#include <memory>
+
+namespace zorvex {
+
+class Database;
+class GameLibrary;
+
+// What the store, the library and the game actions work with besides the view host. The window
+// fills it once its managers exist; it outlives the views and their workers.
+struct GamesServices {
+  Database& db;
+  // The library client as the game views use it, shared with their workers; empty only where a
+  // test leaves the library client out.
+  std::shared_ptr<GameLibrary> library;
+  // The catalogue client's fetch_games: memory while fresh unless forced, else the server, else
+  // the disk copy. Blocking; any thread.
+  std::function<CataloguePtr(bool force_refresh)> fetch_games;
+  // The game-update checker's question for the library; empty while there is no checker.
+  UpdateCheck check_game_updates;
+  // The manual game-update check (the library's refresh button).
+  std::function<void()> manual_check_updates;
+};
+
+}  // namespace zorvex
