@@ -19,6 +19,8 @@ class AccountGate;
 class Database;
 class GamesAPI;
 class GameManager;
+class GroupChatManager;
+class SocialManager;
 
 // What the main window is built from: the program-wide instances it works with, and the
 // factories and intervals that tests replace. production_environment(instances) gives the real
@@ -32,6 +34,11 @@ struct LauncherEnvironment {
   SignInWindowFactory open_sign_in_window;
   // The program-wide library client on the window's database; may give nothing in tests.
   std::function<std::shared_ptr<GameManager>(Database& db)> make_game_manager;
+  // The program's friends and direct-chat client: its polling runs with the services and stops
+  // at logout and at shutdown. Unset: there is nothing to poll.
+  SocialManager* social = nullptr;
+  // The window's own group chat client; may give nothing in tests.
+  std::function<std::unique_ptr<GroupChatManager>()> make_group_chat_manager;
   // Opens the download dialog of "⬇ Instaluj"; unset, installing does nothing.
   GameActions::OpenDownloadDialog open_download_dialog;
   std::function<void()> end_application;  // ends the event loop

@@ -4,6 +4,7 @@
 #include "client/library_disk_copy.h"
 #include "client/shared_state.h"
 #include "install/download_dialog.h"
+#include "social/group_chat_manager.h"
 #include "ui/account/auth_window.h"
 
 #include <QCoreApplication>
@@ -35,6 +36,12 @@ LauncherEnvironment production_environment(ProgramInstances& instances) {
             options.username = current_username;
             options.library_copy = home / LIBRARY_COPY_FILE_NAME;
             return std::make_shared<GameManager>(db, std::move(options));
+          },
+      .social = &instances.social_manager(),
+      .make_group_chat_manager =
+          [&auth, api_url = program.api_url] {
+            return std::make_unique<GroupChatManager>(GroupChatManager::Options{
+                .api_url = api_url, .headers = [&auth] { return auth.get_headers(); }});
           },
       .open_download_dialog =
           [&downloads](QWidget* parent, const GamePtr& game,

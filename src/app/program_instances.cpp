@@ -15,6 +15,15 @@ DownloadManager::Options download_options(const ProgramInstances::Options& optio
   return downloads;
 }
 
+SocialManager::Options social_options(const ProgramInstances::Options& options, AuthManager& auth) {
+  SocialManager::Options social;
+  social.api_url = options.api_url;
+  social.headers = [&auth] { return auth.get_headers(); };
+  social.username = current_username;
+  social.cache_dir = options.paths.cache_dir;
+  return social;
+}
+
 }  // namespace
 
 ProgramInstances::ProgramInstances(const Options& options)
@@ -24,6 +33,7 @@ ProgramInstances::ProgramInstances(const Options& options)
                      .api_url = options.api_url,
                      .home = options.paths.home}),
       account_gate_(auth_manager_),
+      social_manager_(chat_file_lock_, social_options(options, auth_manager_)),
       download_manager_(download_options(options, auth_manager_)) {}
 
 }  // namespace zorvex

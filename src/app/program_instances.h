@@ -5,6 +5,8 @@
 #include "client/games_api.h"
 #include "core/paths.h"
 #include "install/download_manager.h"
+#include "social/chat_file_lock.h"
+#include "social/social_manager.h"
 
 #include <string>
 
@@ -27,19 +29,24 @@ class ProgramInstances {
   ProgramInstances& operator=(const ProgramInstances&) = delete;
 
   const Options& options() const { return options_; }
+  ChatFileLock& chat_file_lock() { return chat_file_lock_; }
   GamesAPI& games_api() { return games_api_; }
   AuthManager& auth_manager() { return auth_manager_; }
   // The account manager as the main window's sign-in gate.
   AccountGate& account_gate() { return account_gate_; }
+  SocialManager& social_manager() { return social_manager_; }
   DownloadManager& download_manager() { return download_manager_; }
 
  private:
   Options options_;
   // In the order of creation.
+  ChatFileLock chat_file_lock_;
   GamesAPI games_api_;
   // Its database handle creates launcher.db with its schema and default settings.
   AuthManager auth_manager_;
   AuthManagerGate account_gate_;
+  // Its polling is started and stopped by the main window.
+  SocialManager social_manager_;
   DownloadManager download_manager_;
 };
 

@@ -18,6 +18,8 @@
 #include "core/console.h"
 #include "core/dispatcher.h"
 #include "core/time_text.h"
+#include "social/group_chat_manager.h"
+#include "social/social_manager.h"
 #include "ui/chrome/star_background.h"
 #include "ui/chrome/toast_manager.h"
 #include "ui/kit/style.h"
@@ -39,7 +41,8 @@ ZorvexLauncher::ZorvexLauncher(LauncherEnvironment environment)
                 .open_sign_in_window = env_.open_sign_in_window,
                 .fetch_games = env_.fetch_games,
                 .show_main_interface = [this] { show_main_interface(); },
-                .end_application = env_.end_application}),
+                .end_application = env_.end_application,
+                .signed_out = [this] { end_social_session(); }}),
       navigator_(*this),
       status_monitor_(*env_.games_api, {.interval = env_.status_interval,
                                         .on_back_online = [this] { back_online(); }}),
@@ -74,6 +77,10 @@ void ZorvexLauncher::_init_managers() {
        [this] {
          if (env_.make_game_manager) game_manager_ = env_.make_game_manager(*db_);
          if (game_manager_) game_library_ = std::make_shared<GameManagerLibrary>(game_manager_);
+       }},
+      {"group_chat_manager",
+       [this] {
+         if (env_.make_group_chat_manager) group_manager_ = env_.make_group_chat_manager();
        }},
       {"toast_manager",
        [this] { toast_manager_ = std::make_unique<ui::ToastManager>(this, env_.toast_fade_step_ms); }},
@@ -154,6 +161,16 @@ void ZorvexLauncher::build_ui() {
 void ZorvexLauncher::_start_services() {
   start_status_monitoring();
   refresh_server_status();
+  if (env_.social) env_.social->start();
+}
+
+void ZorvexLauncher::end_social_session() {
+  // The lists of the user who signed out must not answer for the next one.
+  if (env_.social) {
+    env_.social->stop();
+    env_.social->clear_caches();
+  }
+  if (group_manager_) group_manager_->clear_cache();
 }
 
 void ZorvexLauncher::refresh_server_status() {
@@ -211,6 +228,8 @@ void ZorvexLauncher::show_toast(const QString& message, const std::string& type,
 
 void ZorvexLauncher::_shutdown() {
   ShutdownSequence::Targets targets;
+  if (env_.social && env_.social->is_running())
+    targets.stop_social_polling = [social = env_.social] { social->stop(); };
   targets.store_last_logout = [this] {
     if (current_user()) db_->set_setting("last_logout", iso_now());
   };

@@ -27,6 +27,7 @@ namespace zorvex {
 class Debouncer;
 class GameLibrary;
 class GameManager;
+class GroupChatManager;
 
 namespace ui {
 class ToastManager;
@@ -122,6 +123,8 @@ class ZorvexLauncher : public QMainWindow, public ui::ViewHost {
   ui::StarBackground* background() const { return background_; }
   ui::ToastManager* toast_manager() const { return toast_manager_.get(); }
   Debouncer* search_debouncer() const { return search_debouncer_.get(); }
+  // The window's group chat client, for the friends and group chat views; may be absent.
+  GroupChatManager* group_manager() const { return group_manager_.get(); }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -133,6 +136,8 @@ class ZorvexLauncher : public QMainWindow, public ui::ViewHost {
   void compose_game_views();
   void bind_shortcuts();
   void _start_services();
+  // Stops the social polling and forgets what the social clients kept for the user.
+  void end_social_session();
   ServerStatusMonitor::Show status_line_to_status_bar();
   void back_online();
   void refresh_view(std::string_view view);
@@ -144,6 +149,7 @@ class ZorvexLauncher : public QMainWindow, public ui::ViewHost {
   std::optional<Database> db_;
   std::shared_ptr<GameManager> game_manager_;
   std::shared_ptr<GameLibrary> game_library_;
+  std::unique_ptr<GroupChatManager> group_manager_;
   // Composed once the managers exist.
   std::optional<GamesServices> games_;
   std::optional<GameActions> game_actions_;

@@ -4,12 +4,6 @@
 
 namespace zorvex {
 
-ChatFileLock& ChatFileLock::instance() {
-  // Lives until the process ends: a send still running at exit never meets a destroyed lock.
-  static ChatFileLock* const chat_file_lock = new ChatFileLock();
-  return *chat_file_lock;
-}
-
 ChatFileLock::Key& ChatFileLock::key(std::string_view file_path) {
   std::lock_guard lock(guard_);
   // Map nodes never move, so the reference stays good after the guard is let go.

@@ -41,9 +41,6 @@ class ChatFileLock {
     std::string error_;
   };
 
-  // The process-wide registry `chat_file_lock`.
-  static ChatFileLock& instance();
-
   ChatFileLock() = default;
   ChatFileLock(const ChatFileLock&) = delete;
   ChatFileLock& operator=(const ChatFileLock&) = delete;

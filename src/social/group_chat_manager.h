@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/clock.h"
-#include "core/deployment.h"
 #include "net/http_client.h"
 
 #include <nlohmann/json.hpp>
@@ -49,7 +48,7 @@ class GroupChatManager {
   static constexpr std::size_t DEFAULT_HISTORY_LIMIT = 100;
 
   struct Options {
-    std::string api_url = deployment().api_url;
+    std::string api_url;  // the launcher server
     // The authorization headers of the signed-in user (the account manager's get_headers),
     // empty while nobody is signed in.
     std::function<net::HeaderMap()> headers;

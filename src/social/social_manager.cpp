@@ -65,18 +65,8 @@ std::string append_line(const std::filesystem::path& file, const std::string& li
 
 }  // namespace
 
-SocialManager::Options SocialManager::default_options() { return {}; }
-
-SocialManager& SocialManager::instance(const Options& first_options) {
-  // Lives until the process ends, so a late worker never meets a destroyed manager; its loop
-  // stops at shutdown.
-  static SocialManager* const social_manager = new SocialManager(first_options);
-  return *social_manager;
-}
-
-SocialManager::SocialManager(Options options)
-    : options_(std::move(options)),
-      file_lock_(options_.file_lock ? *options_.file_lock : ChatFileLock::instance()) {}
+SocialManager::SocialManager(ChatFileLock& file_lock, Options options)
+    : options_(std::move(options)), file_lock_(file_lock) {}
 
 SocialManager::~SocialManager() { stop(); }
 

@@ -1,8 +1,6 @@
 #pragma once
 
 #include "core/clock.h"
-#include "core/deployment.h"
-#include "core/paths.h"
 #include "core/stoppable_loop.h"
 #include "net/http_client.h"
 #include "social/chat_file_lock.h"
@@ -57,14 +55,13 @@ class SocialManager {
   static constexpr std::chrono::seconds SEND_LOCK_TIMEOUT{10};
 
   struct Options {
-    std::string api_url = deployment().api_url;
+    std::string api_url;  // the launcher server
     // The authorization headers of the signed-in user (the account manager's get_headers).
     std::function<net::HeaderMap()> headers;
     // The signed-in user's name (the program passes CURRENT_USER's); unset or empty: nobody is
     // signed in.
     std::function<std::optional<std::string>()> username;
-    std::filesystem::path cache_dir = default_paths().cache_dir;
-    ChatFileLock* file_lock = nullptr;  // unset: chat_file_lock
+    std::filesystem::path cache_dir;  // CACHE_DIR: the local chat copies
     Clock* clock = &real_clock();
     std::chrono::milliseconds poll_wake_interval = POLL_WAKE_INTERVAL;
     std::chrono::milliseconds connect_timeout = CONNECT_TIMEOUT;
@@ -72,11 +69,8 @@ class SocialManager {
     std::chrono::milliseconds send_lock_timeout = SEND_LOCK_TIMEOUT;
   };
 
-  static Options default_options();
-  // The process-wide single instance `social_manager`, made with the options of its first call.
-  static SocialManager& instance(const Options& first_options = default_options());
-
-  explicit SocialManager(Options options);
+  // `file_lock` is the program's `chat_file_lock`, shared by everything that writes chat copies.
+  SocialManager(ChatFileLock& file_lock, Options options);
   ~SocialManager();
   SocialManager(const SocialManager&) = delete;
   SocialManager& operator=(const SocialManager&) = delete;

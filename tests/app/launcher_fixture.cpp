@@ -2,6 +2,7 @@
 
 #include "client/shared_state.h"
 #include "net/http_client.h"
+#include "social/group_chat_manager.h"
 #include "ui/shell/content_area.h"
 #include "ui/shell/view_host.h"
 
@@ -83,6 +84,12 @@ std::unique_ptr<ZorvexLauncher> LauncherTest::make_launcher() {
             sign_in_success = std::move(on_success);
             sign_in_close = std::move(on_close);
             return sign_in_window;
+          },
+      .social = social,
+      .make_group_chat_manager =
+          [this] {
+            return std::make_unique<GroupChatManager>(
+                GroupChatManager::Options{.api_url = server.origin()});
           },
       .end_application = [this] { ++ended; },
       .toast_fade_step_ms = 1,

@@ -3,6 +3,7 @@
 #include "app/session/account_gate.h"
 #include "app/zorvex_launcher.h"
 #include "client/games_api.h"
+#include "social/social_manager.h"
 #include "support/console_capture.h"
 #include "support/fake_https_server.h"
 #include "support/manual_dispatcher.h"
@@ -97,6 +98,7 @@ class LauncherTest : public ::testing::Test {
   int sign_in_windows_opened = 0;
   int ended = 0;
   std::vector<ui::DialogRequest> dialogs;
+  SocialManager* social = nullptr;  // the program's social client, when a test gives one
   ConsoleCapture console;
 
  private:

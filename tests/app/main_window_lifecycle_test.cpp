@@ -27,8 +27,8 @@ TEST_F(LauncherTest, ASignedInStartBuildsInOrderShowsAfter100MsAndTheStoreOnceLo
   auto launcher = make_launcher();
 
   EXPECT_EQ(steps, (Steps{"sign_in_gate", "load_token", "background", "managers", "db",
-                          "game_manager", "toast_manager", "search_debouncer", "shortcuts",
-                          "window_icon"}));
+                          "game_manager", "group_chat_manager", "toast_manager",
+                          "search_debouncer", "shortcuts", "window_icon"}));
   EXPECT_EQ(launcher->windowTitle(), "ZORVEX LAUNCHER v" + QString::fromUtf8(VERSION.data(), VERSION.size()));
   EXPECT_EQ(launcher->minimumSize(), QSize(1200, 700));
   EXPECT_TRUE(console.contains("✅ Autoryzacja potwierdzona"));
@@ -85,6 +85,28 @@ TEST_F(LauncherTest, ClosingTheSignInWindowEndsTheProgramWithoutTheShutdown) {
   sign_in_close();
   EXPECT_EQ(ended, 1);
   EXPECT_FALSE(console.contains("🔄 Zamykanie Zorvex Launcher..."));
+}
+
+TEST_F(LauncherTest, SocialPollingRunsWithTheServicesAndStopsAtLogoutAndShutdown) {
+  ChatFileLock file_lock;
+  SocialManager polling(file_lock, {.api_url = server.origin(),
+                                    .username = current_username,
+                                    .cache_dir = home / "cache"});
+  social = &polling;
+  auto launcher = signed_in_launcher();
+  EXPECT_NE(launcher->group_manager(), nullptr);
+  EXPECT_TRUE(polling.is_running());
+
+  launcher->logout();
+  EXPECT_FALSE(polling.is_running());
+  const std::size_t waiting = dispatcher->pending();
+  sign_in_success();  // signed in again: the services start again
+  wait_for_posts(waiting + 1);
+  dispatcher->run_due();
+  EXPECT_TRUE(polling.is_running());
+
+  launcher->_shutdown();
+  EXPECT_FALSE(polling.is_running());
 }
 
 TEST_F(LauncherTest, ACatalogueThatCannotBeLoadedShowsTheErrorDialogAndNoInterface) {

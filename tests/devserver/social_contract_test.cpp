@@ -68,12 +68,11 @@ class SocialContractTest : public ::testing::Test {
     const auto headers = [token = user.token] {
       return net::HeaderMap{{"Authorization", "Bearer " + token}, {"Content-Type", "application/json"}};
     };
-    user.social = std::make_unique<SocialManager>(SocialManager::Options{
+    user.social = std::make_unique<SocialManager>(file_lock_, SocialManager::Options{
         .api_url = server_->origin(),
         .headers = headers,
         .username = [name = user.name] { return std::optional<std::string>(name); },
         .cache_dir = home_ / user.name,
-        .file_lock = &file_lock_,
         .clock = clock_.get()});
     user.groups = std::make_unique<GroupChatManager>(GroupChatManager::Options{
         .api_url = server_->origin(), .headers = headers, .clock = clock_.get()});

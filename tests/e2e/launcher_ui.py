@@ -9,6 +9,7 @@ import time
 import pyatspi
 
 MAIN_TITLE = os.environ["ZORVEX_MAIN_TITLE"]  # set by launcher_session.sh
+SCREENSHOT_SECONDS = 20
 
 
 def fail(message):
@@ -125,14 +126,26 @@ def press_key_in(title, key):
 
 
 def screenshot(shots, title, file_name):
+    """A PNG of the window with the title that is on the screen. import holds the whole X server
+    while it captures, and for a window that is not (or no longer) shown it waits for ever with
+    the server held, the launcher stuck behind it: so only a shown window, and never for long."""
+    time.sleep(1)  # the last paint
     tree = subprocess.run(["xwininfo", "-root", "-tree"], capture_output=True, text=True).stdout
     for line in tree.splitlines():
-        if f'"{title}"' in line:
-            time.sleep(1)  # the last paint
-            os.makedirs(shots, exist_ok=True)
-            subprocess.run(["import", "-window", line.split()[0], os.path.join(shots, file_name)])
-            return
-    print(f"no window {title!r} to capture")
+        if f'"{title}"' not in line:
+            continue
+        window = line.split()[0]
+        state = subprocess.run(["xwininfo", "-id", window], capture_output=True, text=True).stdout
+        if "IsViewable" not in state:
+            continue
+        os.makedirs(shots, exist_ok=True)
+        try:
+            subprocess.run(["import", "-window", window, os.path.join(shots, file_name)],
+                           timeout=SCREENSHOT_SECONDS)
+        except subprocess.TimeoutExpired:
+            print(f"the capture of {title!r} did not end")
+        return
+    print(f"no window {title!r} on the screen to capture")
 
 
 def status_is(text):

@@ -4,10 +4,10 @@
 # executable's deployment file and window icon), the command answers --version with this
 # build's version and refuses what it does not know without a display, the package carries its
 # dependencies, and lintian finds no error.
-#   package_contents.sh DIR VERSION
+#   package_contents.sh DIR    (ZORVEX_VERSION: the project's version)
 set -euo pipefail
 dir=$1
-version=$2
+version=${ZORVEX_VERSION:?set by CTest from the project version}
 here=$(dirname "$0")
 source "$here/../e2e/launcher_session.sh"
 source "$here/package.sh"

@@ -3,12 +3,11 @@
 # link, under Xvfb against the stand-in server, which writes the deployment file beside the
 # unpacked executable. With a stored sign-in the main window must open and load the catalogue
 # from that server, with the window class the entry names and an icon.
-#   package_start.sh DIR DEVSERVER VERSION
+#   package_start.sh DIR DEVSERVER    (ZORVEX_VERSION: the project's version)
 # Exits 77 (skipped) when the stand-in server has not been built.
 set -euo pipefail
 dir=$1
 devserver=$2
-version=$3
 here=$(dirname "$0")
 source "$here/../e2e/launcher_session.sh"
 source "$here/package.sh"
@@ -20,10 +19,9 @@ start_server
 store_sign_in
 start_launcher
 
-title="ZORVEX LAUNCHER v$version"
-wait_for 60 window_shown "$title" || fail "no main window"
+wait_for 60 window_shown "$ZORVEX_MAIN_TITLE" || fail "no main window"
 wait_for 60 logged "✅ Pobrano" || fail "the catalogue was not loaded from the deployment's server"
-window=$(window_id "$title")
+window=$(window_id "$ZORVEX_MAIN_TITLE")
 class=$(xprop -id "$window" WM_CLASS)
 [[ "$class" == *", \"$(desktop_key StartupWMClass)\"" ]] ||
   fail "window class $class does not match the entry's StartupWMClass"

@@ -45,7 +45,6 @@ class SocialManagerTest : public ::testing::Test {
       return username_;
     };
     o.cache_dir = home_ / "cache";
-    o.file_lock = &file_lock_;
     o.clock = &clock_;
     return o;
   }
@@ -70,7 +69,7 @@ class SocialManagerTest : public ::testing::Test {
 };
 
 TEST_F(SocialManagerTest, ListsAreKeptForTenSecondsOfMonotonicTime) {
-  SocialManager social(options());
+  SocialManager social(file_lock_, options());
   EXPECT_EQ(names(social.get_friends(), "username"), std::vector<std::string>{"ola"});
   EXPECT_EQ(names(social.get_pending_invites(), "from"), std::vector<std::string>{"ewa"});
   EXPECT_EQ(server_.count(ALA_FRIENDS), 1u);
@@ -97,7 +96,7 @@ TEST_F(SocialManagerTest, AnswersThatAreNoFriendListKeepTheListAndItsAge) {
   for (const auto& bad : bad_answers) {
     SCOPED_TRACE(bad.body);
     server_.answer(ALA_FRIENDS, ALA_LISTS);
-    SocialManager social(options());
+    SocialManager social(file_lock_, options());
     ASSERT_EQ(social.get_friends().size(), 1u);
     server_.answer(ALA_FRIENDS, bad);
     clock_.advance(11s);
@@ -110,7 +109,7 @@ TEST_F(SocialManagerTest, AnswersThatAreNoFriendListKeepTheListAndItsAge) {
 }
 
 TEST_F(SocialManagerTest, ListsBelongToTheirUser) {
-  SocialManager social(options());
+  SocialManager social(file_lock_, options());
   ASSERT_EQ(social.get_friends().size(), 1u);
 
   sign_in("ewa");  // ewa's list cannot be fetched: she must not see ala's
@@ -136,7 +135,7 @@ TEST_F(SocialManagerTest, ListsBelongToTheirUser) {
 TEST_F(SocialManagerTest, TheLoopRefreshesOnlyWhenTheListIsOlderThanThirtySeconds) {
   auto o = options();
   o.poll_wake_interval = 1ms;
-  SocialManager social(o);
+  SocialManager social(file_lock_, o);
   social.start();
   social.start();  // already running: no second loop
   ASSERT_TRUE(eventually([&] { return server_.count(ALA_FRIENDS) == 1; }));
@@ -165,7 +164,7 @@ TEST_F(SocialManagerTest, StoppingGivesUpTheLoopsRequestInFlight) {
   auto o = options();
   o.connect_timeout = 60s;  // longer than the test waits: only stopping ends the request
   o.read_timeout = 60s;
-  SocialManager social(o);
+  SocialManager social(file_lock_, o);
   server_.hold();
   social.start();
   ASSERT_TRUE(eventually([&] { return server_.count(ALA_FRIENDS) == 1; }));
@@ -176,7 +175,7 @@ TEST_F(SocialManagerTest, StoppingGivesUpTheLoopsRequestInFlight) {
 }
 
 TEST_F(SocialManagerTest, AddingAFriend) {
-  SocialManager social(options());
+  SocialManager social(file_lock_, options());
   server_.answer("POST /api/friends/add", {200, ""});
   EXPECT_EQ(social.add_friend("ola"), (std::pair<bool, Json>{true, Json::object()}));
   EXPECT_EQ(Json::parse(server_.requests().back().body), (Json{{"fromUser", "ala"}, {"toUser", "ola"}}));
@@ -199,7 +198,7 @@ TEST_F(SocialManagerTest, AddingAFriend) {
 TEST_F(SocialManagerTest, PostsThatGetNoAnswerSayWhy) {
   auto o = options();
   o.read_timeout = 300ms;
-  SocialManager social(o);
+  SocialManager social(file_lock_, o);
   server_.hold();
   const auto timed_out = social._api_post(server_.origin() + "/api/friends/add", {{"x", 1}});
   EXPECT_EQ(timed_out, (std::pair<long, std::optional<Json>>{408, Json{{"error", "Timeout - spróbuj ponownie"}}}));
@@ -211,12 +210,12 @@ TEST_F(SocialManagerTest, PostsThatGetNoAnswerSayWhy) {
 
   const std::string closed = server_.origin();
   server_.stop();
-  EXPECT_EQ(SocialManager(options(closed)).add_friend("ola").second,
+  EXPECT_EQ(SocialManager(file_lock_, options(closed)).add_friend("ola").second,
             (Json{{"error", "Brak połączenia z internetem. Sprawdź połączenie."}}));
 }
 
 TEST_F(SocialManagerTest, AnsweringAndRemovingRefreshTheLists) {
-  SocialManager social(options());
+  SocialManager social(file_lock_, options());
   server_.answer("POST /api/friends/respond", {200, ""});
   server_.answer("DELETE /api/friends/remove", {200, ""});
   EXPECT_TRUE(social.respond_invite("ewa", true));
@@ -251,7 +250,7 @@ TEST_F(SocialManagerTest, HistoryTellsAFailureFromAnEmptyConversation) {
       {"refused", {403, R"({"error": "Brak dostępu"})"}, 0, std::nullopt, "Brak dostępu"},
       {"status only", {502, "<html>", "text/html"}, 0, std::nullopt, "HTTP 502"},
   };
-  SocialManager social(options());
+  SocialManager social(file_lock_, options());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     server_.answer(path, c.answer);
@@ -270,7 +269,7 @@ TEST_F(SocialManagerTest, HistoryTellsAFailureFromAnEmptyConversation) {
 
 TEST_F(SocialManagerTest, ASentMessageIsAppendedOnceToTheLocalCopy) {
   clock_.set_wall_time(*parse_iso_local("2026-03-01T18:04:05.123456"));
-  SocialManager social(options());
+  SocialManager social(file_lock_, options());
   server_.answer("POST /api/chat/send", {200, R"({"success": true})"});
   EXPECT_EQ(social.send_message("ola", "Zażółć 😀 \"gęślą\""), (std::pair<bool, std::string>{true, "Wysłano"}));
   EXPECT_EQ(Json::parse(server_.requests().back().body),
@@ -297,7 +296,7 @@ TEST_F(SocialManagerTest, ASentMessageIsAppendedOnceToTheLocalCopy) {
 TEST_F(SocialManagerTest, ASendWaitsForTheFriendsLockAndGivesUpWithoutARequest) {
   auto o = options();
   o.send_lock_timeout = 20ms;
-  SocialManager social(o);
+  SocialManager social(file_lock_, o);
   server_.answer("POST /api/chat/send", {200, "{}"});
   ASSERT_TRUE(file_lock_.acquire("chat_ala_ola.json", 0ms));  // an earlier send still waits
   EXPECT_EQ(social.send_message("ola", "hej"),
@@ -311,7 +310,7 @@ TEST_F(SocialManagerTest, ASendWaitsForTheFriendsLockAndGivesUpWithoutARequest) 
 }
 
 TEST_F(SocialManagerTest, TheLocalCopyStaysInsideTheCacheFolder) {
-  SocialManager social(options());
+  SocialManager social(file_lock_, options());
   const fs::path copy = social.chat_copy_path("a%la", "../../etc/x\\y\n");
   EXPECT_EQ(copy.parent_path(), home_ / "cache");
   EXPECT_EQ(copy.filename(), "chat_a%25la_..%2F..%2Fetc%2Fx%5Cy%0A.jsonl");
