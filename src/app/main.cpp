@@ -44,6 +44,7 @@ int main(int argc, char** argv) {
     return zorvex::run_launcher(*app);
   } catch (...) {
     print_fatal_failure();
+    zorvex::show_fatal_failure(std::current_exception());
   }
   zorvex::console::line("Naciśnij Enter aby zamknąć...");
   std::string ignored;

@@ -4,15 +4,27 @@
 #include "app/program_instances.h"
 #include "app/startup.h"
 #include "app/zorvex_launcher.h"
+#include "core/console.h"
 #include "core/deployment.h"
 #include "core/paths.h"
+#include "platform/instance_lock.h"
+#include "storage/database_start.h"
 #include "ui/kit/dark_appearance.h"
+#include "ui/kit/dialogs.h"
 #include "ui/kit/qt_dispatcher_installation.h"
+#include "ui/kit/style.h"
 #include "ui/kit/theme.h"
 
 #include <QApplication>
 
 namespace zorvex {
+namespace {
+
+constexpr const char* ALREADY_RUNNING_TEXT =
+    "Zorvex Launcher jest już uruchomiony dla tego użytkownika.\n"
+    "Przejdź do otwartego okna launchera.";
+
+}  // namespace
 
 int run_launcher(QApplication& app, const std::function<void(ZorvexLauncher&)>& on_window) {
   // The desktop matches the windows to their menu entry (and its icon) by this name.
@@ -25,6 +37,18 @@ int run_launcher(QApplication& app, const std::function<void(ZorvexLauncher&)>& 
   const auto dispatcher = ui::install_qt_dispatcher();
   startup::load_deployment();
   startup::create_data_folders(default_paths());
+  // Two launchers on one HOME would write the same files at once.
+  const platform::InstanceLock instance_lock(default_paths().home);
+  if (instance_lock.state() == platform::InstanceLock::State::HeldElsewhere) {
+    console::line("⚠️ Zorvex Launcher jest już uruchomiony dla tego użytkownika - kończę");
+    ui::show_warning(nullptr, ALREADY_RUNNING_TEXT);
+    return 0;
+  }
+  if (instance_lock.state() == platform::InstanceLock::State::Unavailable)
+    console::print("⚠️ Brak blokady jednego launchera: {}", instance_lock.error());
+  const DatabaseStart database = prepare_database(default_paths().db_path, std::chrono::system_clock::now());
+  if (!database.usable) throw StartupFailure(database.message);
+  if (!database.message.empty()) ui::show_warning(nullptr, ui::qt_text(database.message));
 
   ProgramInstances instances({.paths = default_paths(), .api_url = deployment().api_url});
 
@@ -35,6 +59,17 @@ int run_launcher(QApplication& app, const std::function<void(ZorvexLauncher&)>& 
   ZorvexLauncher window(production_environment(instances));
   if (on_window) on_window(window);
   return app.exec();
+}
+
+void show_fatal_failure(std::exception_ptr failure) {
+  QString text = "Launcher napotkał krytyczny błąd i zostanie zamknięty.\nSzczegóły są w konsoli.";
+  try {
+    if (failure) std::rethrow_exception(failure);
+  } catch (const StartupFailure& e) {
+    text = ui::qt_text(e.what());
+  } catch (...) {
+  }
+  ui::show_error(nullptr, text);
 }
 
 }  // namespace zorvex

@@ -2,6 +2,7 @@
 
 #include "core/console.h"
 #include "core/json_text.h"
+#include "core/os_error.h"
 #include "core/text.h"
 #include "core/time_text.h"
 #include "net/failure_text.h"
@@ -303,12 +304,17 @@ std::pair<bool, std::string> GameManager::launch_game(std::string_view game_id,
   const auto executable = _find_executable(install_path, error);
   if (error) {
     if (error == std::errc::permission_denied) return {false, "Brak uprawnień do uruchomienia"};
-    return {false, "Błąd uruchamiania: " + error.message()};
+    console::print("⚠️ Błąd uruchamiania {}: {}", install_path.string(), error.message());
+    return {false, "Błąd uruchamiania: " + os_error_text(error.value())};
   }
   if (!executable) return {false, "Nie znaleziono pliku .exe"};
 
   platform::StartResult started = platform::start_detached(*executable, executable->parent_path());
-  if (!started.process) return {false, launch_failure_text(started.failure, started.error)};
+  if (!started.process) {
+    if (!started.system_error.empty())
+      console::print("⚠️ Błąd uruchamiania {}: {}", executable->string(), started.system_error);
+    return {false, launch_failure_text(started.failure, started.error)};
+  }
 
   running_games_.insert_or_assign(
       std::string(game_id),

@@ -46,6 +46,8 @@ std::string os_error_text(int errno_value) {
       return "nie można przenieść pliku między dyskami";
     case EINVAL:
       return "nieprawidłowa nazwa lub argument";
+    case ENOEXEC:
+      return "plik nie jest programem, który można uruchomić";
     default:
       return fmt::format("błąd systemu (kod {})", errno_value);
   }

@@ -127,6 +127,10 @@ void DownloadManager::start_job_locked(JobPtr job) {
 void DownloadManager::run_job(const JobPtr& job) {
   try {
     work(*job);
+  } catch (const DatabaseError& e) {
+    fail_unexpectedly(*job, "Błąd bazy danych: " + database_problem_text(e), e.what());
+  } catch (const std::filesystem::filesystem_error& e) {
+    fail_unexpectedly(*job, os_error_text(e.code().value()), e.what());
   } catch (const std::exception& e) {
     fail_unexpectedly(*job, e.what());
   }
@@ -201,8 +205,10 @@ void DownloadManager::work(DownloadJob& job) {
   if (widget) ui::post(std::move(widget), WIDGET_CLOSE_DELAY_MS);
 }
 
-void DownloadManager::fail_unexpectedly(DownloadJob& job, const std::string& error) {
-  console::print("❌ Błąd pobierania {}: {}", game_name(*job.game), error);
+void DownloadManager::fail_unexpectedly(DownloadJob& job, const std::string& error,
+                                        const std::string& library_text) {
+  console::print("❌ Błąd pobierania {}: {}{}", game_name(*job.game), error,
+                 library_text.empty() ? "" : " (" + library_text + ")");
   console::print_stack_trace();
   complete(job, false, error);
 }

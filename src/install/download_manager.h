@@ -135,7 +135,9 @@ class DownloadManager {
   void run_job(const JobPtr& job);
   void work(DownloadJob& job);
   // The end of a job by a failure that retrying would not mend.
-  void fail_unexpectedly(DownloadJob& job, const std::string& error);
+  // `error` is for the user; the library's own `library_text`, if any, only for the console.
+  void fail_unexpectedly(DownloadJob& job, const std::string& error,
+                         const std::string& library_text = {});
   bool should_stop(const DownloadJob& job) const;
   void report(DownloadJob& job, int progress, const std::string& status);
   void complete(DownloadJob& job, bool success, const std::string& message);

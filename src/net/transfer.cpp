@@ -1,11 +1,11 @@
 #include "net/transfer.h"
 
 #include "core/text.h"
+#include "net/header_line.h"
 #include "net/transfer_failure.h"
 
 #include <fmt/format.h>
 
-#include <charconv>
 #include <optional>
 
 #include <strings.h>
@@ -220,24 +220,6 @@ bool Transfer::connection_was_up() const {
   return ready_after > 0;
 }
 
-void Transfer::read_header_line(std::string_view line) {
-  // Every status line opens a new answer (a redirect, "100 Continue"): only the last one counts.
-  if (line.starts_with("HTTP/")) {
-    response_.headers = HeaderMap();
-    const auto code = line.find(' ');
-    answer_status_ = 0;
-    if (code != std::string_view::npos)
-      std::from_chars(line.data() + code + 1, line.data() + line.size(), answer_status_);
-    return;
-  }
-  const auto colon = line.find(':');
-  if (colon == std::string_view::npos) return;
-  const std::string name(trim(line.substr(0, colon)));
-  std::string value(trim(line.substr(colon + 1)));
-  if (auto earlier = response_.headers.get(name)) value = *earlier + ", " + value;
-  response_.headers.set(name, std::move(value));
-}
-
 bool Transfer::redirect_refused() const {
   if (!request_.follow_redirects || !is_followed_redirect(answer_status_)) return false;
   const auto location = response_.headers.get("Location");
@@ -260,7 +242,7 @@ size_t Transfer::on_header(char* data, size_t size, size_t count, void* self) {
     return 0;
   }
   const bool go_on = transfer.guarded([&] {
-    transfer.read_header_line(line);
+    read_header_line(line, transfer.response_.headers, transfer.answer_status_);
     return true;
   });
   return go_on ? length : 0;

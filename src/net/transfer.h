@@ -31,7 +31,6 @@ class Transfer {
   static int on_progress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
 
   void set_up(const HeaderMap& headers);
-  void read_header_line(std::string_view line);
   // At the end of a redirect's headers: whether following it would leave https or carry the
   // body to another origin.
   bool redirect_refused() const;

@@ -1,5 +1,6 @@
 #include "platform/process_launcher.h"
 
+#include "core/os_error.h"
 #include "platform/spawn.h"
 
 #include <array>
@@ -61,7 +62,8 @@ StartResult failure(int error_number) {
     default:
       result.failure = StartFailure::Other;
   }
-  result.error = std::generic_category().message(error_number);
+  result.error = os_error_text(error_number);
+  result.system_error = std::generic_category().message(error_number);
   return result;
 }
 

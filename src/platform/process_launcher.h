@@ -19,7 +19,8 @@ enum class StartFailure {
 struct StartResult {
   std::optional<Process> process;  // set when the program started
   StartFailure failure = StartFailure::None;
-  std::string error;  // the system's description of the failure
+  std::string error;         // the user's words for the failure
+  std::string system_error;  // the system's own description, for the console
 };
 
 // Starts a program without a shell and without arguments, in `working_dir`, detached from the

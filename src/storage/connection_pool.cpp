@@ -71,10 +71,13 @@ void ConnectionPool::close_all() {
 sqlite3* ConnectionPool::_open() const {
   sqlite3* conn = nullptr;
   const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
-  if (sqlite3_open_v2(path_.c_str(), &conn, flags, nullptr) != SQLITE_OK) {
-    const std::string message = conn ? sqlite3_errmsg(conn) : "out of memory";
+  if (const int opened = sqlite3_open_v2(path_.c_str(), &conn, flags, nullptr); opened != SQLITE_OK) {
+    const DatabaseError failure =
+        conn ? DatabaseError(fmt::format("{}: {}", sqlite3_errmsg(conn), path_.string()),
+                             sqlite3_extended_errcode(conn), sqlite3_system_errno(conn))
+             : DatabaseError(fmt::format("out of memory: {}", path_.string()), opened);
     sqlite3_close_v2(conn);
-    throw DatabaseError(fmt::format("{}: {}", message, path_.string()));
+    throw failure;
   }
   // Switching to WAL takes a lock; without a busy handler already in place, two threads opening
   // their first connections together would see "locked" at once instead of waiting.

@@ -18,7 +18,7 @@ Statement::Statement(sqlite3* conn, std::string_view query, const std::vector<Db
 
 Statement::~Statement() { sqlite3_finalize(stmt_); }
 
-void Statement::fail() const { throw DatabaseError(sqlite3_errmsg(conn_)); }
+void Statement::fail() const { throw DatabaseError::from(conn_); }
 
 void Statement::bind(int index, const DbValue& value) {
   int rc = SQLITE_OK;
@@ -73,7 +73,7 @@ std::vector<DbRow> Statement::run(bool fetch) {
 
 void run_script(sqlite3* conn, const char* script) {
   if (sqlite3_exec(conn, script, nullptr, nullptr, nullptr) != SQLITE_OK)
-    throw DatabaseError(sqlite3_errmsg(conn));
+    throw DatabaseError::from(conn);
 }
 
 }  // namespace zorvex

@@ -312,6 +312,8 @@ TEST_F(DownloadManagerTest, ABadArchiveIsFetchedAgainByTheNextJob) {
   EXPECT_EQ(read_file(archive_file("g1")).size(), archive_.size()) << "the archive stays for now";
   EXPECT_TRUE(server_.requests("GET", "/files/g1.zip").empty());
 
+  // The job leaves the running ones just after its completion.
+  ASSERT_TRUE(eventually([&] { return !manager().get_download_status("g1"); }));
   const auto [second_success, second_message] = install(game("g1"), watchers_["second"]);
   EXPECT_TRUE(second_success) << second_message;
   EXPECT_EQ(server_.requests("GET", "/files/g1.zip").size(), 1u);
@@ -411,6 +413,17 @@ TEST_F(DownloadManagerTest, AFailedDiskWriteEndsTheJobAtOnce) {
   EXPECT_EQ(server_.requests("GET", "/files/g1.zip").size(), 1u) << "not retried";
   EXPECT_TRUE(clock_.sleeps().empty());
   EXPECT_TRUE(std::filesystem::is_symlink(archive_file("g1"))) << "the archive stays";
+}
+
+TEST_F(DownloadManagerTest, ADatabaseThatRefusesTheRecordFailsTheJobInPolish) {
+  server_.add("g1.zip", {archive_});
+  server_.start();
+  std::filesystem::create_directories(paths_.db_path);  // a folder where launcher.db should be
+  ConsoleCapture console;
+  const auto [success, message] = install(game("g1"), watchers_["g1"]);
+  EXPECT_FALSE(success);
+  EXPECT_EQ(message, "Błąd bazy danych: w tym miejscu jest folder");
+  EXPECT_TRUE(console.contains("(unable to open database file")) << "SQLite's words on the console";
 }
 
 TEST_F(DownloadManagerTest, GameIdsThatAreNotOneFileNameAreRefused) {

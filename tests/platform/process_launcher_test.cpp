@@ -96,6 +96,7 @@ TEST(ProcessLauncher, ClassifiesFailures) {
   testing::TempDir dir;
   write_file(dir / "plain.exe", "#!/bin/sh\nexit 0\n", READ_ONLY);
   write_file(dir / "game.exe", "#!/bin/sh\nexit 0\n", EXECUTABLE);
+  write_file(dir / "broken.exe", "\x01\x02 nie program", EXECUTABLE);
 
   const struct {
     fs::path executable;
@@ -105,6 +106,7 @@ TEST(ProcessLauncher, ClassifiesFailures) {
       {dir / "missing.exe", dir.path(), StartFailure::NotFound},
       {dir / "game.exe", dir / "no-such-folder", StartFailure::NotFound},
       {dir / "plain.exe", dir.path(), StartFailure::PermissionDenied},
+      {dir / "broken.exe", dir.path(), StartFailure::Other},
   };
   for (const auto& c : cases) {
     const StartResult result = start_detached(c.executable, c.working_dir);
@@ -112,6 +114,10 @@ TEST(ProcessLauncher, ClassifiesFailures) {
     EXPECT_FALSE(result.process);
     EXPECT_FALSE(result.error.empty());
   }
+  // The user reads the reason in Polish; the system's words are kept for the console.
+  const StartResult broken = start_detached(dir / "broken.exe", dir.path());
+  EXPECT_EQ(broken.error, "plik nie jest programem, który można uruchomić");
+  EXPECT_EQ(broken.system_error, "Exec format error");
 }
 
 TEST(ProcessLauncher, WindowsProgramGoesThroughWineFromTheSearchPath) {
