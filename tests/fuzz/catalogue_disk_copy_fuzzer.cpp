@@ -16,8 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;  // refused, as it should be, with the reason
   }
   if (!copy) return 0;
-  const auto text = catalogue_disk_copy_document(*copy->games, copy->timestamp)
-                        .dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
+  const std::string text = catalogue_disk_copy_text(*copy->games, copy->timestamp);
   const std::uint8_t* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
   const fuzzing::InputFile written(bytes, text.size());
   const auto again = read_catalogue_disk_copy(written.path());

@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!std::isfinite(price) || price < 0 || price > MAX_READABLE_PRICE) fuzzing::broken("price");
     (void)record->name(), (void)record->text("rating"), (void)record->pegi();
     (void)record->screenshots(), (void)record->size_mb();
-    (void)record->json().dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
+    (void)record->to_json().dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
     catalogue.put(std::move(record));
   }
   return 0;
