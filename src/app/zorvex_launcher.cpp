@@ -9,6 +9,7 @@
 #include "app/lifecycle/shutdown_sequence.h"
 #include "app/lifecycle/window_icon.h"
 #include "app/navigation/default_views.h"
+#include "app/notifications/notification_popup.h"
 #include "app/search/debouncer.h"
 #include "app/shortcuts/shortcut_bindings.h"
 #include "app/shortcuts/shortcuts_help_window.h"
@@ -84,9 +85,35 @@ void ZorvexLauncher::_init_managers() {
        }},
       {"toast_manager",
        [this] { toast_manager_ = std::make_unique<ui::ToastManager>(this, env_.toast_fade_step_ms); }},
+      {"update_checker_and_executor", [this] { create_game_updates(); }},
       {"search_debouncer", [this] { search_debouncer_ = std::make_unique<Debouncer>(SEARCH_WAIT_MS); }},
   }).run(env_.observer);
   compose_game_views();
+}
+
+void ZorvexLauncher::create_game_updates() {
+  std::unique_ptr<GameUpdateManager> manager;
+  if (env_.make_update_manager)
+    manager = env_.make_update_manager([library = game_library_](const std::string& game_id) {
+      // The script would replace the files of a program that runs from them.
+      return library && library->is_game_running(game_id)
+                 ? std::string("Gra jest uruchomiona - zamknij ją przed aktualizacją")
+                 : std::string();
+    });
+  game_updates_.emplace(GameUpdateController::Options{
+      .host = this,
+      .db = &*db_,
+      .checker = env_.update_checker,
+      .manager = std::move(manager),
+      .show_popup =
+          [this](const QString& title, const QString& message, std::int64_t notif_id,
+                 std::function<void()> on_click) {
+            raise_notification_popup(*this, *db_, title, message, notif_id, std::move(on_click));
+          },
+      .update_notification_badge = [this] { update_notification_badge(); },
+      .refresh_library = [this] { refresh_library(); },
+  });
+  exit_.set_work_guard([this] { return game_updates_->may_exit(); });
 }
 
 void ZorvexLauncher::compose_game_views() {
@@ -94,8 +121,15 @@ void ZorvexLauncher::compose_game_views() {
       .db = *db_,
       .library = game_library_,
       .fetch_games = [api = env_.games_api](bool force) { return api->fetch_games(force); },
-      .check_game_updates = {},
+      .check_game_updates = env_.update_checker ? UpdateCheck([this](const std::string& game_id,
+                                                                     const std::string& version) {
+        return game_updates_->check_game_updates(game_id, version);
+      })
+                                                : UpdateCheck(),
       .manual_check_updates = [this] { manual_check_updates(); },
+      .show_update_dialog =
+          [this](const std::string& game_id, const nlohmann::ordered_json& update_info,
+                 ui::GameCard* card) { show_update_dialog(game_id, update_info, card); },
   });
   game_actions_.emplace(
       *this, *games_,
@@ -111,7 +145,7 @@ void ZorvexLauncher::bind_shortcuts() {
                                 .confirm_exit = [this] { confirm_exit(); },
                                 .refresh_current_view = [this] { refresh_current_view(); },
                                 .show_shortcuts_help = [this] { show_shortcuts_help(); },
-                                .manual_check_updates = {}});
+                                .manual_check_updates = [this] { manual_check_updates(); }});
 }
 
 void ZorvexLauncher::show_main_interface() {
@@ -120,6 +154,7 @@ void ZorvexLauncher::show_main_interface() {
   fit_to_content();
   _start_services();
   nav("store");
+  game_updates_->schedule_auto_check();
 }
 
 void ZorvexLauncher::clear() {
@@ -202,6 +237,13 @@ void ZorvexLauncher::update_notification_badge() {
   }
 }
 
+void ZorvexLauncher::show_notification_popup(const QString& title, const QString& message,
+                                             std::int64_t notif_id,
+                                             std::function<void()> on_click) {
+  raise_notification_popup(*this, *db_, title, message, notif_id, std::move(on_click));
+  if (notif_id > 0) update_notification_badge();
+}
+
 void ZorvexLauncher::_on_search_change() {
   pending_search_ = true;
   search_debouncer_->debounce(guard_.guard(), [this] { _do_search(); });
@@ -260,11 +302,6 @@ void ZorvexLauncher::resizeEvent(QResizeEvent* event) {
 
 void ZorvexLauncher::refresh_view(std::string_view view) {
   if (ui::ViewBuilder* builder = navigator_.builder(view)) builder->refresh();
-}
-
-void ZorvexLauncher::manual_check_updates() {
-  // What a manual check ends with: the library shown afresh.
-  refresh_library();
 }
 
 ui::ContentArea* ZorvexLauncher::content() { return layout_ ? layout_->content() : nullptr; }
