@@ -9,7 +9,7 @@
 #include "app/lifecycle/shutdown_sequence.h"
 #include "app/lifecycle/window_icon.h"
 #include "app/navigation/default_views.h"
-#include "app/notifications/notification_popup.h"
+#include "app/notifications/notifications_view.h"
 #include "app/search/debouncer.h"
 #include "app/shortcuts/shortcut_bindings.h"
 #include "app/shortcuts/shortcuts_help_window.h"
@@ -89,6 +89,7 @@ void ZorvexLauncher::_init_managers() {
       {"search_debouncer", [this] { search_debouncer_ = std::make_unique<Debouncer>(SEARCH_WAIT_MS); }},
   }).run(env_.observer);
   compose_game_views();
+  compose_window_views();
 }
 
 void ZorvexLauncher::create_game_updates() {
@@ -106,9 +107,10 @@ void ZorvexLauncher::create_game_updates() {
       .checker = env_.update_checker,
       .manager = std::move(manager),
       .show_popup =
-          [this](const QString& title, const QString& message, std::int64_t notif_id,
-                 std::function<void()> on_click) {
-            raise_notification_popup(*this, *db_, title, message, notif_id, std::move(on_click));
+          [this](const QString& title, const QString& message,
+                 std::optional<std::int64_t> notif_id, std::function<void()> on_click) {
+            notifications_->raise_notification_popup(title, message, notif_id,
+                                                     std::move(on_click));
           },
       .update_notification_badge = [this] { update_notification_badge(); },
       .refresh_library = [this] { refresh_library(); },
@@ -138,6 +140,14 @@ void ZorvexLauncher::compose_game_views() {
                            .open_download_dialog = env_.open_download_dialog,
                            .games_folder = env_.paths.games_dir});
   register_default_views(navigator_, *game_actions_, *games_);
+}
+
+void ZorvexLauncher::compose_window_views() {
+  notifications_.emplace(NotificationsController::Options{
+      .db = *db_, .host = *this, .badge = [this]() -> NotificationBadge* {
+        return layout_ ? layout_->sidebar()->navigation()->badge() : nullptr;
+      }});
+  navigator_.register_view("notifications", std::make_unique<NotificationsView>(*notifications_));
 }
 
 void ZorvexLauncher::bind_shortcuts() {
@@ -226,22 +236,6 @@ void ZorvexLauncher::back_online() {
 
 ServerStatusMonitor::Show ZorvexLauncher::status_line_to_status_bar() {
   return [this](const StatusText& line) { set_status(ui::qt_text(line.text), line.color_key); };
-}
-
-void ZorvexLauncher::update_notification_badge() {
-  if (!layout_) return;
-  try {
-    layout_->sidebar()->navigation()->badge()->show_count(db_->get_notification_count());
-  } catch (const DatabaseError& e) {
-    console::print("⚠️ Błąd odczytu powiadomień: {}", e.what());
-  }
-}
-
-void ZorvexLauncher::show_notification_popup(const QString& title, const QString& message,
-                                             std::int64_t notif_id,
-                                             std::function<void()> on_click) {
-  raise_notification_popup(*this, *db_, title, message, notif_id, std::move(on_click));
-  if (notif_id > 0) update_notification_badge();
 }
 
 void ZorvexLauncher::_on_search_change() {

@@ -1,4 +1,4 @@
-#include "app/notifications/notification_popup.h"
+#include "app/notifications/notifications_controller.h"
 #include "app/updates/game_update_controller.h"
 #include "client/shared_state.h"
 #include "storage/database.h"
@@ -41,10 +41,10 @@ class GameUpdatesTest : public ViewsTest {
             .updater_url = "https://127.0.0.1:9",
             .size_tracker = &sizes}),
         .show_popup =
-            [this](const QString& title, const QString& message, std::int64_t notif_id,
-                   std::function<void()> on_click) {
-              raise_notification_popup(services, services.db(), title, message, notif_id,
-                                       std::move(on_click));
+            [this](const QString& title, const QString& message,
+                   std::optional<std::int64_t> notif_id, std::function<void()> on_click) {
+              notifications.raise_notification_popup(title, message, notif_id,
+                                                     std::move(on_click));
             },
         .update_notification_badge = [this] { ++badge_refreshes; },
         .refresh_library = [this] { ++library_refreshes; },
@@ -93,6 +93,7 @@ class GameUpdatesTest : public ViewsTest {
                                    return games_data()->find(id);
                                  },
                              .size_tracker = &sizes}};
+  NotificationsController notifications{{.db = services.db(), .host = services, .badge = {}}};
   std::unique_ptr<GameUpdateController> controller;
   int badge_refreshes = 0;
   int library_refreshes = 0;

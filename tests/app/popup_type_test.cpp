@@ -2,29 +2,29 @@
 
 #include <gtest/gtest.h>
 
-#include <string>
-#include <vector>
+#include <string_view>
 
 namespace zorvex {
 namespace {
 
-TEST(PopupToastType, TheFirstListedWordInTheLowerCasedTitleChoosesTheType) {
-  struct Case {
-    const char* title;
-    const char* type;
-  };
-  const std::vector<Case> cases = {
+TEST(PopupTypeTest, TheFirstWordOfTheListThatTheTitleContainsGivesTheType) {
+  const struct {
+    std::string_view title;
+    std::string_view type;
+  } cases[] = {
       {"🎮 Nowa gra!", "game"},
       {"💬 Nowa wiadomość!", "info"},
-      {"🔄 Aktualizacja gry!", "update"},
-      {"❌ BŁĄD", "error"},                 // Polish capitals lower-cased too
-      {"Błąd aktualizacji gry", "error"},  // the earlier word wins
+      {"❌ BŁĄD pobierania", "error"},  // Polish capitals are lowered too
+      {"Error", "error"},
       {"✅ Sukces", "success"},
       {"👥 Nowy znajomy", "friend"},
-      {"Game over", "game"},
+      {"🔄 Aktualizacja dostępna", "update"},
+      {"Game update", "game"},             // "game" comes before "update" in the list
+      {"Błąd aktualizacji gry", "error"},  // and "błąd" before both
+      {"Program", "game"},                 // a word inside a word counts
       {"", "info"},
   };
-  for (const Case& c : cases) EXPECT_EQ(popup_toast_type(c.title), c.type) << c.title;
+  for (const auto& c : cases) EXPECT_EQ(popup_toast_type(c.title), c.type) << c.title;
 }
 
 }  // namespace

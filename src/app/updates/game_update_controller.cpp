@@ -122,7 +122,7 @@ void GameUpdateController::show_update_notifications(
   for (const update_info::Record& info : updates) {
     const std::string name = update_info::game_name(info, "Nieznana gra");
     const std::string version = update_info::text(info, "new_version", "?");
-    std::int64_t notif_id = 0;
+    std::optional<std::int64_t> notif_id;
     try {
       notif_id = options_.db->add_notification(
           NOTIFICATION_TYPE, fmt::format("🔄 Aktualizacja: {}", name),

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,7 +36,8 @@ class GameUpdateController {
 
   // Shows a notification's pop-up and marks its row read, leaving the badge to the caller.
   using ShowPopup = std::function<void(const QString& title, const QString& message,
-                                       std::int64_t notif_id, std::function<void()> on_click)>;
+                                       std::optional<std::int64_t> notif_id,
+                                       std::function<void()> on_click)>;
 
   struct Options {
     ui::ViewHost* host = nullptr;  // required: the status line and the dialogs' parent
