@@ -105,6 +105,9 @@ TEST_F(SettingsTest, CheckBoxesFlipTheirSettingAndShowTheirStateAgainAfterAResta
 
   launcher.reset();
   settle();
+  // What the first window left queued goes first, so the second start is waited for afresh.
+  dispatcher->advance(60000);
+  ASSERT_EQ(dispatcher->pending(), 0u);
   launcher = signed_in_launcher();
   launcher->nav("settings");
   settle();
