@@ -271,7 +271,7 @@ void ZorvexLauncher::manual_check_updates() {
 ui::ContentArea* ZorvexLauncher::content() { return layout_ ? layout_->content() : nullptr; }
 
 void ZorvexLauncher::set_header_title(const QString& title) {
-  if (layout_) layout_->header()->title()->setText(title);
+  if (layout_) layout_->header()->title()->set_text(title);
 }
 
 QString ZorvexLauncher::search_text() const {
