@@ -9,6 +9,7 @@
 #include "app/lifecycle/shutdown_sequence.h"
 #include "app/lifecycle/window_icon.h"
 #include "app/navigation/default_views.h"
+#include "app/notifications/notifications_view.h"
 #include "app/search/debouncer.h"
 #include "app/shortcuts/shortcut_bindings.h"
 #include "app/shortcuts/shortcuts_help_window.h"
@@ -87,6 +88,7 @@ void ZorvexLauncher::_init_managers() {
       {"search_debouncer", [this] { search_debouncer_ = std::make_unique<Debouncer>(SEARCH_WAIT_MS); }},
   }).run(env_.observer);
   compose_game_views();
+  compose_window_views();
 }
 
 void ZorvexLauncher::compose_game_views() {
@@ -104,6 +106,14 @@ void ZorvexLauncher::compose_game_views() {
                            .open_download_dialog = env_.open_download_dialog,
                            .games_folder = env_.paths.games_dir});
   register_default_views(navigator_, *game_actions_, *games_);
+}
+
+void ZorvexLauncher::compose_window_views() {
+  notifications_.emplace(NotificationsController::Options{
+      .db = *db_, .host = *this, .badge = [this]() -> NotificationBadge* {
+        return layout_ ? layout_->sidebar()->navigation()->badge() : nullptr;
+      }});
+  navigator_.register_view("notifications", std::make_unique<NotificationsView>(*notifications_));
 }
 
 void ZorvexLauncher::bind_shortcuts() {
@@ -191,15 +201,6 @@ void ZorvexLauncher::back_online() {
 
 ServerStatusMonitor::Show ZorvexLauncher::status_line_to_status_bar() {
   return [this](const StatusText& line) { set_status(ui::qt_text(line.text), line.color_key); };
-}
-
-void ZorvexLauncher::update_notification_badge() {
-  if (!layout_) return;
-  try {
-    layout_->sidebar()->navigation()->badge()->show_count(db_->get_notification_count());
-  } catch (const DatabaseError& e) {
-    console::print("⚠️ Błąd odczytu powiadomień: {}", e.what());
-  }
 }
 
 void ZorvexLauncher::_on_search_change() {

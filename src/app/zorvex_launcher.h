@@ -4,6 +4,7 @@
 #include "app/launcher_environment.h"
 #include "app/layout/main_layout.h"
 #include "app/navigation/navigator.h"
+#include "app/notifications/notifications_controller.h"
 #include "app/session/session_flow.h"
 #include "app/status/server_status_monitor.h"
 #include "app/views/game_actions.h"
@@ -98,7 +99,20 @@ class ZorvexLauncher : public QMainWindow, public ui::ViewHost {
   void start_status_monitoring();
   void _on_search_change();
   void _do_search();
-  void update_notification_badge();
+
+  // Notifications.
+  void show_notifications() { nav("notifications"); }
+  void update_notification_badge() {
+    if (notifications_) notifications_->update_notification_badge();
+  }
+  void show_notification_popup(const QString& title, const QString& message,
+                               std::optional<std::int64_t> notif_id = std::nullopt,
+                               std::function<void()> on_click = {}) {
+    notifications_->show_notification_popup(title, message, notif_id, std::move(on_click));
+  }
+  void mark_notif_read(std::int64_t notif_id, QWidget* card) {
+    notifications_->mark_notif_read(notif_id, card);
+  }
 
   void show_toast(const QString& message, const std::string& type = "info",
                   const QString& title = {}, std::function<void()> on_click = {},
@@ -134,6 +148,7 @@ class ZorvexLauncher : public QMainWindow, public ui::ViewHost {
   void create_background();
   void _init_managers();
   void compose_game_views();
+  void compose_window_views();
   void bind_shortcuts();
   void _start_services();
   // Stops the social polling and forgets what the social clients kept for the user.
@@ -153,6 +168,7 @@ class ZorvexLauncher : public QMainWindow, public ui::ViewHost {
   // Composed once the managers exist.
   std::optional<GamesServices> games_;
   std::optional<GameActions> game_actions_;
+  std::optional<NotificationsController> notifications_;
   Navigator navigator_;
   ServerStatusMonitor status_monitor_;
   ExitController exit_;

@@ -79,7 +79,7 @@ TEST_F(NavigationTest, NavHighlightsItsButtonRebuildsTheContentAndTellsThePresen
   const std::vector<Case> cases = {
       {"library", "📚 Biblioteka", {"📚 Biblioteka"}, {"library"}},
       {"friends", "👥 Znajomi", {}, {}},
-      {"notifications", "🔔 Powiadomienia", {}, {}},
+      {"notifications", "🔔 Powiadomienia", {"Brak powiadomień"}, {}},
       {"settings", "⚙️ USTAWIENIA", {}, {}},
       {"store", "🏪 Sklep", {"🏪 Sklep"}, {"store"}},
   };
