@@ -85,10 +85,37 @@ void ZorvexLauncher::_init_managers() {
        }},
       {"toast_manager",
        [this] { toast_manager_ = std::make_unique<ui::ToastManager>(this, env_.toast_fade_step_ms); }},
+      {"update_checker_and_executor", [this] { create_game_updates(); }},
       {"search_debouncer", [this] { search_debouncer_ = std::make_unique<Debouncer>(SEARCH_WAIT_MS); }},
   }).run(env_.observer);
   compose_game_views();
   compose_window_views();
+}
+
+void ZorvexLauncher::create_game_updates() {
+  std::unique_ptr<GameUpdateManager> manager;
+  if (env_.make_update_manager)
+    manager = env_.make_update_manager([library = game_library_](const std::string& game_id) {
+      // The script would replace the files of a program that runs from them.
+      return library && library->is_game_running(game_id)
+                 ? std::string("Gra jest uruchomiona - zamknij ją przed aktualizacją")
+                 : std::string();
+    });
+  game_updates_.emplace(GameUpdateController::Options{
+      .host = this,
+      .db = &*db_,
+      .checker = env_.update_checker,
+      .manager = std::move(manager),
+      .show_popup =
+          [this](const QString& title, const QString& message,
+                 std::optional<std::int64_t> notif_id, std::function<void()> on_click) {
+            notifications_->raise_notification_popup(title, message, notif_id,
+                                                     std::move(on_click));
+          },
+      .update_notification_badge = [this] { update_notification_badge(); },
+      .refresh_library = [this] { refresh_library(); },
+  });
+  exit_.set_work_guard([this] { return game_updates_->may_exit(); });
 }
 
 void ZorvexLauncher::compose_game_views() {
@@ -96,8 +123,15 @@ void ZorvexLauncher::compose_game_views() {
       .db = *db_,
       .library = game_library_,
       .fetch_games = [api = env_.games_api](bool force) { return api->fetch_games(force); },
-      .check_game_updates = {},
+      .check_game_updates = env_.update_checker ? UpdateCheck([this](const std::string& game_id,
+                                                                     const std::string& version) {
+        return game_updates_->check_game_updates(game_id, version);
+      })
+                                                : UpdateCheck(),
       .manual_check_updates = [this] { manual_check_updates(); },
+      .show_update_dialog =
+          [this](const std::string& game_id, const nlohmann::ordered_json& update_info,
+                 ui::GameCard* card) { show_update_dialog(game_id, update_info, card); },
   });
   game_actions_.emplace(
       *this, *games_,
@@ -121,7 +155,7 @@ void ZorvexLauncher::bind_shortcuts() {
                                 .confirm_exit = [this] { confirm_exit(); },
                                 .refresh_current_view = [this] { refresh_current_view(); },
                                 .show_shortcuts_help = [this] { show_shortcuts_help(); },
-                                .manual_check_updates = {}});
+                                .manual_check_updates = [this] { manual_check_updates(); }});
 }
 
 void ZorvexLauncher::show_main_interface() {
@@ -130,6 +164,7 @@ void ZorvexLauncher::show_main_interface() {
   fit_to_content();
   _start_services();
   nav("store");
+  game_updates_->schedule_auto_check();
 }
 
 void ZorvexLauncher::clear() {
@@ -261,11 +296,6 @@ void ZorvexLauncher::resizeEvent(QResizeEvent* event) {
 
 void ZorvexLauncher::refresh_view(std::string_view view) {
   if (ui::ViewBuilder* builder = navigator_.builder(view)) builder->refresh();
-}
-
-void ZorvexLauncher::manual_check_updates() {
-  // What a manual check ends with: the library shown afresh.
-  refresh_library();
 }
 
 ui::ContentArea* ZorvexLauncher::content() { return layout_ ? layout_->content() : nullptr; }

@@ -7,6 +7,7 @@
 #include "app/notifications/notifications_controller.h"
 #include "app/session/session_flow.h"
 #include "app/status/server_status_monitor.h"
+#include "app/updates/game_update_controller.h"
 #include "app/views/game_actions.h"
 #include "app/views/games_services.h"
 #include "core/version.h"
@@ -19,6 +20,7 @@
 #include <QPointer>
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -87,8 +89,23 @@ class ZorvexLauncher : public QMainWindow, public ui::ViewHost {
                            const std::string& install_path) {
     game_actions_->show_hamburger_menu(game, is_installed, install_path);
   }
-  // The manual game-update check (Ctrl+U's and the library's).
-  void manual_check_updates();
+  // Game updates: the checks, their notifications and the update dialogs.
+  void auto_check_game_updates() { game_updates_->auto_check_game_updates(); }
+  void manual_check_updates() { game_updates_->manual_check_updates(); }
+  void show_update_notifications(const std::vector<update_info::Record>& updates) {
+    game_updates_->show_update_notifications(updates);
+  }
+  void show_update_dialog_for_game(const update_info::Record& update_info) {
+    game_updates_->show_update_dialog_for_game(update_info);
+  }
+  void show_update_dialog(const std::string& game_id, const update_info::Record& update_info,
+                          ui::GameCard* game_card) {
+    game_updates_->show_update_dialog(game_id, update_info, game_card);
+  }
+  void on_game_update_complete(bool success, const std::string& message) {
+    game_updates_->on_game_update_complete(success, message);
+  }
+  GameUpdateController& game_updates() { return *game_updates_; }
 
   // Layout and navigation.
   void build_ui();
@@ -147,6 +164,7 @@ class ZorvexLauncher : public QMainWindow, public ui::ViewHost {
  private:
   void create_background();
   void _init_managers();
+  void create_game_updates();
   void compose_game_views();
   void compose_window_views();
   void bind_shortcuts();
@@ -165,6 +183,8 @@ class ZorvexLauncher : public QMainWindow, public ui::ViewHost {
   std::shared_ptr<GameManager> game_manager_;
   std::shared_ptr<GameLibrary> game_library_;
   std::unique_ptr<GroupChatManager> group_manager_;
+  // Before the navigator: the library's workers ask it about updates.
+  std::optional<GameUpdateController> game_updates_;
   // Composed once the managers exist.
   std::optional<GamesServices> games_;
   std::optional<GameActions> game_actions_;

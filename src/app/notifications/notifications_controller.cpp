@@ -25,9 +25,17 @@ void NotificationsController::show_notification_popup(const QString& title,
                                                        const QString& message,
                                                        std::optional<std::int64_t> notif_id,
                                                        std::function<void()> on_click) {
+  if (raise_notification_popup(title, message, notif_id, std::move(on_click)))
+    update_notification_badge();
+}
+
+bool NotificationsController::raise_notification_popup(const QString& title,
+                                                       const QString& message,
+                                                       std::optional<std::int64_t> notif_id,
+                                                       std::function<void()> on_click) {
   const std::string type(popup_toast_type(title.toStdString()));
   options_.host.show_toast(message, type, title, std::move(on_click));
-  if (notif_id && mark_read(*notif_id)) update_notification_badge();
+  return notif_id && mark_read(*notif_id);
 }
 
 void NotificationsController::mark_notif_read(std::int64_t notif_id, QWidget* card) {

@@ -41,6 +41,11 @@ class NotificationsController {
   void show_notification_popup(const QString& title, const QString& message,
                                std::optional<std::int64_t> notif_id = std::nullopt,
                                std::function<void()> on_click = {});
+  // The same toast and marking, the badge left as it is: for a caller that raises several
+  // pop-ups and refreshes the badge once after them. True when the notification was marked.
+  bool raise_notification_popup(const QString& title, const QString& message,
+                                std::optional<std::int64_t> notif_id,
+                                std::function<void()> on_click);
   // Marks the row read and removes its card; a row that could not be marked keeps its card.
   void mark_notif_read(std::int64_t notif_id, QWidget* card);
 
