@@ -52,6 +52,8 @@ struct LauncherEnvironment {
   // Opens the download dialog of "⬇ Instaluj"; unset, installing does nothing.
   GameActions::OpenDownloadDialog open_download_dialog;
   std::function<void()> end_application;  // ends the event loop
+  // Shows a folder in the system's file browser; unset, nothing is shown.
+  std::function<void(const std::filesystem::path& folder)> open_folder;
   std::chrono::milliseconds status_interval = ServerStatusMonitor::STATUS_INTERVAL;
   int toast_fade_step_ms = ui::ToastNotification::FADE_STEP_MS;
   // Told every named step of construction, of the managers and of the shutdown.

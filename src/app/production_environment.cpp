@@ -9,6 +9,8 @@
 #include "ui/account/auth_window.h"
 
 #include <QCoreApplication>
+#include <QDesktopServices>
+#include <QUrl>
 
 namespace zorvex {
 
@@ -71,6 +73,10 @@ LauncherEnvironment production_environment(ProgramInstances& instances) {
           },
       // Not quit(): that would ask every window to close, and the main window never agrees.
       .end_application = [] { QCoreApplication::exit(0); },
+      .open_folder =
+          [](const std::filesystem::path& folder) {
+            QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder.string())));
+          },
   };
 }
 

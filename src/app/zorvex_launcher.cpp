@@ -10,6 +10,7 @@
 #include "app/lifecycle/window_icon.h"
 #include "app/navigation/default_views.h"
 #include "app/notifications/notifications_view.h"
+#include "app/settings/settings_view.h"
 #include "app/search/debouncer.h"
 #include "app/shortcuts/shortcut_bindings.h"
 #include "app/shortcuts/shortcuts_help_window.h"
@@ -18,11 +19,13 @@
 #include "client/shared_state.h"
 #include "core/console.h"
 #include "core/dispatcher.h"
+#include "core/os_error.h"
 #include "core/time_text.h"
 #include "social/group_chat_manager.h"
 #include "social/social_manager.h"
 #include "ui/chrome/star_background.h"
 #include "ui/chrome/toast_manager.h"
+#include "ui/kit/dialogs.h"
 #include "ui/kit/style.h"
 #include "ui/kit/themed_entry.h"
 #include "ui/kit/themed_label.h"
@@ -148,6 +151,40 @@ void ZorvexLauncher::compose_window_views() {
         return layout_ ? layout_->sidebar()->navigation()->badge() : nullptr;
       }});
   navigator_.register_view("notifications", std::make_unique<NotificationsView>(*notifications_));
+
+  settings_.emplace(SettingsController::Options{
+      .db = *db_, .background = [this] { return background(); }, .sounds = {}, .poller = {}});
+  navigator_.register_view(
+      "settings",
+      std::make_unique<SettingsView>(
+          *settings_,
+          SettingsView::Actions{
+              .manual_check_updates = [this] { manual_check_updates(); },
+              .check_and_show_whats_new = {},
+              .open_whatsnew_website = {},
+              .discord_connected = {},
+              .check_server_online =
+                  [api = env_.games_api] { return api->check_server_online(); },
+              .games_in_cache =
+                  [] {
+                    const CataloguePtr catalogue = games_data();
+                    return catalogue ? catalogue->size() : std::size_t{0};
+                  },
+              .open_games_folder = [this] { open_games_folder(); },
+          }));
+}
+
+void ZorvexLauncher::open_games_folder() {
+  const std::filesystem::path& folder = env_.paths.games_dir;
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  if (error) {
+    console::print("❌ Nie można utworzyć folderu gier {}: {}", folder.string(), error.message());
+    ui::show_error(this, ui::qt_text("Nie można utworzyć folderu gier " + folder.string() + ": " +
+                                     os_error_text(error.value())));
+    return;
+  }
+  if (env_.open_folder) env_.open_folder(folder);
 }
 
 void ZorvexLauncher::bind_shortcuts() {

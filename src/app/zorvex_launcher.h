@@ -5,6 +5,7 @@
 #include "app/layout/main_layout.h"
 #include "app/navigation/navigator.h"
 #include "app/notifications/notifications_controller.h"
+#include "app/settings/settings_controller.h"
 #include "app/session/session_flow.h"
 #include "app/status/server_status_monitor.h"
 #include "app/updates/game_update_controller.h"
@@ -131,6 +132,15 @@ class ZorvexLauncher : public QMainWindow, public ui::ViewHost {
     notifications_->mark_notif_read(notif_id, card);
   }
 
+  // Settings.
+  void show_settings() { nav("settings"); }
+  void toggle_setting(const std::string& key) { settings_->toggle_setting(key); }
+  bool toggle_background_animation() { return settings_->toggle_background_animation(); }
+  void _toggle_sound_settings(bool on) { settings_->_toggle_sound_settings(on); }
+  // Creates GAMES_INSTALL_DIR when it is missing and shows it in the file browser.
+  void open_games_folder();
+  SettingsController& settings() { return *settings_; }
+
   void show_toast(const QString& message, const std::string& type = "info",
                   const QString& title = {}, std::function<void()> on_click = {},
                   std::optional<int> duration = std::nullopt) override;
@@ -189,6 +199,7 @@ class ZorvexLauncher : public QMainWindow, public ui::ViewHost {
   std::optional<GamesServices> games_;
   std::optional<GameActions> game_actions_;
   std::optional<NotificationsController> notifications_;
+  std::optional<SettingsController> settings_;
   Navigator navigator_;
   ServerStatusMonitor status_monitor_;
   ExitController exit_;
