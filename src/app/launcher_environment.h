@@ -26,6 +26,7 @@ class GameUpdateChecker;
 class GameUpdateManager;
 class GroupChatManager;
 class SocialManager;
+class SoundManager;
 
 // What the main window is built from: the program-wide instances it works with, and the
 // factories and intervals that tests replace. production_environment(instances) gives the real
@@ -58,6 +59,12 @@ struct LauncherEnvironment {
   std::function<void(const std::filesystem::path& folder)> open_folder;
   // Where the sidebar's weather card asks; unset, the sidebar has no weather card.
   std::optional<WeatherServices::Options> weather;
+  // The window's interface sounds; may give nothing in tests (the window is then silent).
+  std::function<std::unique_ptr<SoundManager>()> make_sound_manager;
+  // The what's-new window: the launcher server it asks, the news site and how a web page opens.
+  std::string api_url;
+  std::string news_url;
+  std::function<void(const std::string& url)> open_url;
   std::chrono::milliseconds status_interval = ServerStatusMonitor::STATUS_INTERVAL;
   int toast_fade_step_ms = ui::ToastNotification::FADE_STEP_MS;
   // Told every named step of construction, of the managers and of the shutdown.

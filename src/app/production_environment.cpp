@@ -5,6 +5,7 @@
 #include "client/shared_state.h"
 #include "core/deployment.h"
 #include "install/download_dialog.h"
+#include "media/sound_manager.h"
 #include "social/group_chat_manager.h"
 #include "updates/game_update_manager.h"
 #include "ui/account/auth_window.h"
@@ -82,6 +83,14 @@ LauncherEnvironment production_environment(ProgramInstances& instances) {
                                           deployment().geolocation_url,
                                           deployment().geolocation_fallback_url,
                                           deployment().text_weather_url},
+      .make_sound_manager =
+          [home = program.paths.home] {
+            return std::make_unique<SoundManager>(
+                SoundManager::Options{home, deployment().sounds_zip_url});
+          },
+      .api_url = program.api_url,
+      .news_url = deployment().news_url,
+      .open_url = [](const std::string& url) { QDesktopServices::openUrl(QUrl(QString::fromStdString(url))); },
   };
 }
 

@@ -4,7 +4,10 @@
 #include "app/layout/main_layout.h"
 #include "app/layout/navigation_column.h"
 #include "app/layout/notification_badge.h"
+#include "app/layout/navigation_sounds.h"
 #include "app/layout/sidebar.h"
+#include "media/sound_manager.h"
+#include "ui/chrome/greeting_popup.h"
 #include "media/weather_widget.h"
 #include "app/layout/status_bar.h"
 #include "app/lifecycle/shutdown_sequence.h"
@@ -90,6 +93,7 @@ void ZorvexLauncher::_init_managers() {
       {"toast_manager",
        [this] { toast_manager_ = std::make_unique<ui::ToastManager>(this, env_.toast_fade_step_ms); }},
       {"update_checker_and_executor", [this] { create_game_updates(); }},
+      {"sound_manager", [this] { create_sound_manager(); }},
       {"search_debouncer", [this] { search_debouncer_ = std::make_unique<Debouncer>(SEARCH_WAIT_MS); }},
   }).run(env_.observer);
   compose_game_views();
@@ -154,15 +158,29 @@ void ZorvexLauncher::compose_window_views() {
   navigator_.register_view("notifications", std::make_unique<NotificationsView>(*notifications_));
 
   settings_.emplace(SettingsController::Options{
-      .db = *db_, .background = [this] { return background(); }, .sounds = {}, .poller = {}});
+      .db = *db_,
+      .background = [this] { return background(); },
+      .sounds = sound_manager_ ? SettingsController::Sounds{
+                                     .enabled = [this] { return sound_manager_->get_status(); },
+                                     .set_enabled = [this](bool on) {
+                                       on ? sound_manager_->enable() : sound_manager_->disable();
+                                     }}
+                               : SettingsController::Sounds{},
+      .poller = {}});
+  whats_new_.emplace(WhatsNewController::Options{.window = this,
+                                                 .api_url = env_.api_url,
+                                                 .version = std::string(VERSION),
+                                                 .read_file = env_.paths.home / "whatsnew_read.json",
+                                                 .news_url = env_.news_url,
+                                                 .open_url = env_.open_url});
   navigator_.register_view(
       "settings",
       std::make_unique<SettingsView>(
           *settings_,
           SettingsView::Actions{
               .manual_check_updates = [this] { manual_check_updates(); },
-              .check_and_show_whats_new = {},
-              .open_whatsnew_website = {},
+              .check_and_show_whats_new = [this] { check_and_show_whats_new(); },
+              .open_whatsnew_website = [this] { _open_whatsnew_website(); },
               .discord_connected = {},
               .check_server_online =
                   [api = env_.games_api] { return api->check_server_online(); },
@@ -203,6 +221,33 @@ void ZorvexLauncher::show_main_interface() {
   _start_services();
   nav("store");
   game_updates_->schedule_auto_check();
+  schedule_greeting();
+}
+
+void ZorvexLauncher::create_sound_manager() {
+  if (!env_.make_sound_manager) return;
+  sound_manager_ = env_.make_sound_manager();
+  // Sounds start on in every run; the stored choice applies at once.
+  if (sound_manager_ && db_->get_setting("sound_enabled", "1") == "0") sound_manager_->disable();
+}
+
+void ZorvexLauncher::play_sound(std::string_view action) {
+  if (sound_manager_) sound_manager_->play(action);
+}
+
+void ZorvexLauncher::schedule_greeting() {
+  if (greeting_scheduled_) return;
+  greeting_scheduled_ = true;
+  if (db_->get_setting("show_greeting", "1") != "1") return;
+  ui::post(guard_.guard(), [this] {
+    std::optional<QString> username;
+    if (const auto user = current_user()) username = ui::qt_text(user->username);
+    auto* greeting = new ui::GreetingPopup(
+        this, username,
+        {.play = [this](std::string_view action) { play_sound(action); },
+         .never_again = [this] { db_->set_setting("show_greeting", "0"); }});
+    greeting->show();
+  }, GREETING_DELAY_MS);
 }
 
 void ZorvexLauncher::clear() {
@@ -239,6 +284,9 @@ void ZorvexLauncher::build_ui() {
   setCentralWidget(layout);
   layout_ = layout;
   navigator_.attach(layout->sidebar()->navigation());
+  if (sound_manager_)
+    attach_navigation_sounds(*layout->sidebar()->navigation(),
+                             [this](std::string_view action) { play_sound(action); });
   update_notification_badge();
 }
 

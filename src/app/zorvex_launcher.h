@@ -11,6 +11,7 @@
 #include "app/updates/game_update_controller.h"
 #include "app/views/game_actions.h"
 #include "app/views/games_services.h"
+#include "app/whats_new/whats_new_controller.h"
 #include "core/version.h"
 #include "storage/database.h"
 #include "ui/chrome/star_background.h"
@@ -32,6 +33,7 @@ class Debouncer;
 class GameLibrary;
 class GameManager;
 class GroupChatManager;
+class SoundManager;
 
 namespace ui {
 class ToastManager;
@@ -145,6 +147,24 @@ class ZorvexLauncher : public QMainWindow, public ui::ViewHost {
                   const QString& title = {}, std::function<void()> on_click = {},
                   std::optional<int> duration = std::nullopt) override;
 
+  // What's new: the running version's changes, at most one window; the self-updater's check
+  // posts check_and_show_whats_new() to the UI thread.
+  void check_and_show_whats_new() { whats_new_->check_and_show_whats_new(); }
+  std::optional<WhatsNewEntry> _fetch_whatsnew(const std::string& version) {
+    return whats_new_->_fetch_whatsnew(version);
+  }
+  void _show_whatsnew_fallback(const std::string& version) {
+    whats_new_->_show_whatsnew_fallback(version);
+  }
+  void _on_whatsnew_close() { whats_new_->_on_whatsnew_close(); }
+  void _open_whatsnew_website() { whats_new_->_open_whatsnew_website(); }
+  WhatsNewController& whats_new() { return *whats_new_; }
+
+  // The interface sounds; null without a sound manager.
+  SoundManager* sound_manager() const { return sound_manager_.get(); }
+  void play_sound(std::string_view action);
+  static constexpr int GREETING_DELAY_MS = 500;
+
   // The guarded exit (the close button and Ctrl+Q).
   void confirm_exit() { exit_.confirm_exit(); }
 
@@ -186,6 +206,9 @@ class ZorvexLauncher : public QMainWindow, public ui::ViewHost {
   void refresh_view(std::string_view view);
   // The sidebar's weather card on the window's settings; empty without weather services.
   std::function<QWidget*(QWidget*)> weather_card();
+  void create_sound_manager();
+  // The greeting, once per run after the first main interface, unless switched off.
+  void schedule_greeting();
 
   LauncherEnvironment env_;
   ui::ViewGuard guard_;
@@ -198,6 +221,9 @@ class ZorvexLauncher : public QMainWindow, public ui::ViewHost {
   // Before the navigator: the library's workers ask it about updates.
   std::optional<GameUpdateController> game_updates_;
   // Composed once the managers exist.
+  std::unique_ptr<SoundManager> sound_manager_;
+  std::optional<WhatsNewController> whats_new_;
+  bool greeting_scheduled_ = false;
   std::optional<GamesServices> games_;
   std::optional<GameActions> game_actions_;
   std::optional<NotificationsController> notifications_;

@@ -29,7 +29,7 @@ TEST_F(LauncherTest, ASignedInStartBuildsInOrderShowsAfter100MsAndTheStoreOnceLo
 
   EXPECT_EQ(steps, (Steps{"sign_in_gate", "load_token", "background", "managers", "db",
                           "game_manager", "group_chat_manager", "toast_manager",
-                          "update_checker_and_executor", "search_debouncer", "shortcuts",
+                          "update_checker_and_executor", "sound_manager", "search_debouncer", "shortcuts",
                           "window_icon"}));
   EXPECT_EQ(launcher->windowTitle(), "ZORVEX LAUNCHER v" + QString::fromUtf8(VERSION.data(), VERSION.size()));
   EXPECT_EQ(launcher->minimumSize(), QSize(1200, 700));
