@@ -87,25 +87,25 @@ void LibraryView::refresh_library() {
       tasks_, guard_, *lib_container_,
       [filter = chosen_filter(), library = games_.library, db = &games_.db,
        check = games_.check_game_updates] {
-        if (!library) return std::vector<LibraryItem>();
-        return library_items(library->get_server_library(), filter,
-                             {.library = *library,
-                              .db = *db,
-                              .catalogue = games_data(),
-                              .check_game_updates = check});
+        // Shared by the answer and the card maker, so the list is not copied on the UI thread.
+        if (!library) return std::make_shared<const std::vector<LibraryItem>>();
+        return std::make_shared<const std::vector<LibraryItem>>(
+            library_items(library->get_server_library(), filter,
+                          {.library = *library,
+                           .db = *db,
+                           .catalogue = games_data(),
+                           .check_game_updates = check}));
       },
-      [this](ui::CardShelf& area, const std::vector<LibraryItem>& items) {
-        show_items(area, items);
-      });
+      [this](ui::CardShelf& area, const LibraryItems& items) { show_items(area, items); });
 }
 
-void LibraryView::show_items(ui::CardShelf& area, const std::vector<LibraryItem>& items) {
-  if (items.empty()) {
+void LibraryView::show_items(ui::CardShelf& area, const LibraryItems& items) {
+  if (items->empty()) {
     area.show_message("Biblioteka pusta", {.text_color = std::string(ui::COLORS["text_muted"])});
     return;
   }
-  area.show_cards(items.size(), [this, items](QWidget* host, std::size_t index) -> QWidget* {
-    const LibraryItem& item = items[index];
+  area.show_cards(items->size(), [this, items](QWidget* host, std::size_t index) -> QWidget* {
+    const LibraryItem& item = (*items)[index];
     try {
       return new ui::GameCard(host, item.game,
                               {.in_library = true,

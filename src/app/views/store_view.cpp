@@ -25,10 +25,9 @@ namespace {
 constexpr int BAR_PADDING = 10;
 constexpr int BAR_GAP = 10;
 
-std::vector<GamePtr> all_games() {
-  const CataloguePtr catalogue = games_data();
-  return catalogue ? catalogue->games() : std::vector<GamePtr>();
-}
+// Shared by the refresh's answer and the grid's card maker: a hundred thousand records are not
+// copied on the UI thread.
+using StoreGames = std::shared_ptr<const std::vector<GamePtr>>;
 
 }  // namespace
 
@@ -69,22 +68,24 @@ void StoreView::refresh_store() {
       [search = host_->search_text().toStdString(),
        library = current_user() ? games_.library : nullptr] {
         const GameIds owned = library ? owned_game_ids(library->get_server_library()) : GameIds();
-        return store_games(all_games(), owned, search);
+        const CataloguePtr catalogue = games_data();
+        return std::make_shared<const std::vector<GamePtr>>(
+            catalogue ? store_games(catalogue->games(), owned, search) : std::vector<GamePtr>());
       },
-      [this](ui::CardShelf& area, const std::vector<GamePtr>& games) { show_games(area, games); });
+      [this](ui::CardShelf& area, const StoreGames& games) { show_games(area, games); });
 }
 
-void StoreView::show_games(ui::CardShelf& area, const std::vector<GamePtr>& games) {
-  if (games.empty()) {
+void StoreView::show_games(ui::CardShelf& area, const StoreGames& games) {
+  if (games->empty()) {
     area.show_message("Brak gier w sklepie - najprawdopodobniej kupiłeś wszystkie",
                       {.font_size = 20, .text_color = std::string(ui::COLORS["text_muted"])});
     return;
   }
-  area.show_cards(games.size(), [this, games](QWidget* host, std::size_t index) -> QWidget* {
+  area.show_cards(games->size(), [this, games](QWidget* host, std::size_t index) -> QWidget* {
     try {
       ui::GameCardCallbacks callbacks;
       callbacks.on_click = [this](const GamePtr& game) { actions_.open_store_game_details(game); };
-      return new ui::GameCard(host, games[index], {}, std::move(callbacks));
+      return new ui::GameCard(host, (*games)[index], {}, std::move(callbacks));
     } catch (const std::exception& e) {
       console::print("Błąd: {}", e.what());
       return nullptr;
