@@ -33,7 +33,9 @@ SocialManager::Options social_options(const ProgramInstances::Options& options, 
 
 ProgramInstances::ProgramInstances(const Options& options)
     : options_(options),
-      games_api_({.api_url = options.api_url, .home = options.paths.home}),
+      games_api_({.api_url = options.api_url,
+                  .home = options.paths.home,
+                  .load_disk_copy_in_background = true}),
       auth_manager_({.db_path = options.paths.db_path,
                      .api_url = options.api_url,
                      .home = options.paths.home}),

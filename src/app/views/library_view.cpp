@@ -6,6 +6,7 @@
 #include "app/views/segmented_buttons.h"
 #include "client/shared_state.h"
 #include "core/console.h"
+#include "core/dispatcher.h"
 #include "ui/games/game_card.h"
 #include "ui/kit/style.h"
 #include "ui/kit/themed_button.h"
@@ -73,7 +74,10 @@ void LibraryView::build(ui::ViewHost& host) {
   lib_container_ = new ui::CardShelf(
       content, {.columns = 1, .spacing = CARD_SPACING, .row_height = ui::GameCard::CARD_HEIGHT});
   content->column()->addWidget(lib_container_, 1);
-  refresh_library();
+  refresh_library();  // Shown with the first screenful of a disk copy still being read: again with the whole.
+  if (games_.when_catalogue_complete)
+    games_.when_catalogue_complete(
+        [this, guard = guard_.guard()] { ui::post(guard, [this] { refresh_library(); }); });
 }
 
 LibraryFilter LibraryView::chosen_filter() const {

@@ -7,6 +7,7 @@
 #include "app/views/store_selection.h"
 #include "client/shared_state.h"
 #include "core/console.h"
+#include "core/dispatcher.h"
 #include "ui/games/game_card.h"
 #include "ui/kit/themed_frame.h"
 #include "ui/shell/background_refresh.h"
@@ -57,7 +58,10 @@ void StoreView::build(ui::ViewHost& host) {
       content,
       {.columns = COLUMNS, .spacing = CARD_SPACING, .row_height = ui::GameCard::CARD_HEIGHT});
   content->column()->addWidget(store_container_, 1);
-  refresh_store();
+  refresh_store();  // Shown with the first screenful of a disk copy still being read: again with the whole.
+  if (games_.when_catalogue_complete)
+    games_.when_catalogue_complete(
+        [this, guard = guard_.guard()] { ui::post(guard, [this] { refresh_store(); }); });
 }
 
 void StoreView::refresh_store() {
