@@ -43,7 +43,7 @@ std::string usage_text() {
   return "Użycie: zorvex-devserver [opcje]\n"
          "  --data DIR              folder danych (domyślnie ./devserver-data)\n"
          "  --port N                port na 127.0.0.1 (domyślnie 47443; 0 = dowolny wolny)\n"
-         "  --stream-port N         port strumieni radia, zwykłe HTTP (domyślnie 47480, przy --port 0 dowolny)\n"
+         "  --stream-port N         port strumieni radia, zwykłe HTTP (przy porcie 47443: 47480, inaczej dowolny)\n"
          "  --deployment-file PLIK  gdzie zapisać zorvex-deployment.json (domyślnie w folderze danych)\n"
          "  --demo-game PLIK        program gry demonstracyjnej wkładany do archiwów\n"
          "  --with-large            utwórz też duże archiwa (300 i 600 MiB)\n"
