@@ -1,18 +1,12 @@
 #include "content/launcher_scripts.h"
 
+#include "content/update_script.h"
 #include "core/json_file.h"
 
 #include <stdexcept>
 
 namespace zorvex::devserver {
 namespace {
-
-// The text as one single-quoted shell word.
-std::string shell_quoted(const std::string& text) {
-  std::string quoted = "'";
-  for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
 
 constexpr const char* UPDATER_BODY = R"script(exe=$1
 pid=$2
