@@ -53,37 +53,98 @@ int days_in_month(int year, int month) {
 
 }  // namespace
 
-std::optional<SystemTime> parse_iso_local(std::string_view text) {
-  std::tm local{};
-  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
-  if (text.size() < 19 || text[4] != '-' || text[7] != '-' || (text[10] != 'T' && text[10] != ' ') ||
-      text[13] != ':' || text[16] != ':')
+std::optional<IsoDateTime> read_iso_date_time(std::string_view text) {
+  IsoDateTime read;
+  if (text.size() < 10 || text[4] != '-' || text[7] != '-' || !read_int(text, 0, 4, read.year) ||
+      !read_int(text, 5, 2, read.month) || !read_int(text, 8, 2, read.day))
     return std::nullopt;
-  if (!read_int(text, 0, 4, year) || !read_int(text, 5, 2, month) || !read_int(text, 8, 2, day) ||
-      !read_int(text, 11, 2, hour) || !read_int(text, 14, 2, minute) ||
-      !read_int(text, 17, 2, second))
+  if (read.year < FIRST_YEAR || read.year > LAST_YEAR || read.month < 1 || read.month > 12 ||
+      read.day < 1 || read.day > days_in_month(read.year, read.month))
     return std::nullopt;
-  if (year < FIRST_YEAR || year > LAST_YEAR || month < 1 || month > 12 || day < 1 ||
-      day > days_in_month(year, month) || hour > 23 || minute > 59 || second > 60)
+  size_t pos = 10;
+  if (pos == text.size()) return read;
+  if (text[pos] != 'T' && text[pos] != ' ') return std::nullopt;
+  if (pos + 6 > text.size() || text[pos + 3] != ':' || !read_int(text, pos + 1, 2, read.hour) ||
+      !read_int(text, pos + 4, 2, read.minute) || read.hour > 23 || read.minute > 59)
     return std::nullopt;
-  int micros = 0;
-  if (text.size() > 19) {
-    if (text[19] != '.') return std::nullopt;
-    const std::string_view fraction = text.substr(20);
-    if (fraction.empty() || fraction.size() > 6) return std::nullopt;
-    if (!read_int(text, 20, fraction.size(), micros)) return std::nullopt;
-    for (size_t i = fraction.size(); i < 6; ++i) micros *= 10;
+  read.has_time = true;
+  pos += 6;
+  if (pos < text.size() && text[pos] == ':') {
+    if (!read_int(text, pos + 1, 2, read.second) || read.second > 60) return std::nullopt;
+    read.has_seconds = true;
+    pos += 3;
+    if (pos < text.size() && text[pos] == '.') {
+      size_t digits = 0;
+      while (pos + 1 + digits < text.size() && text[pos + 1 + digits] >= '0' &&
+             text[pos + 1 + digits] <= '9')
+        ++digits;
+      if (digits == 0 || digits > 6 || !read_int(text, pos + 1, digits, read.micros))
+        return std::nullopt;
+      for (size_t i = digits; i < 6; ++i) read.micros *= 10;
+      pos += 1 + digits;
+    }
   }
-  local.tm_year = year - 1900;
-  local.tm_mon = month - 1;
-  local.tm_mday = day;
-  local.tm_hour = hour;
-  local.tm_min = minute;
-  local.tm_sec = second;
-  local.tm_isdst = -1;
-  const std::time_t t = std::mktime(&local);
-  if (t == -1) return std::nullopt;
+  if (pos == text.size()) return read;
+  if (text[pos] == 'Z' && pos + 1 == text.size()) {
+    read.offset_minutes = 0;
+    return read;
+  }
+  if (text[pos] != '+' && text[pos] != '-') return std::nullopt;
+  const int sign = text[pos] == '-' ? -1 : 1;
+  const std::string_view zone = text.substr(pos + 1);
+  int hours = 0, minutes = 0;
+  const bool zone_read =
+      (zone.size() == 2 && read_int(zone, 0, 2, hours)) ||
+      (zone.size() == 4 && read_int(zone, 0, 2, hours) && read_int(zone, 2, 2, minutes)) ||
+      (zone.size() == 5 && zone[2] == ':' && read_int(zone, 0, 2, hours) &&
+       read_int(zone, 3, 2, minutes));
+  if (!zone_read || hours > 23 || minutes > 59) return std::nullopt;
+  read.offset_minutes = sign * (hours * 60 + minutes);
+  return read;
+}
+
+std::optional<SystemTime> IsoDateTime::instant() const {
+  std::tm fields{};
+  fields.tm_year = year - 1900;
+  fields.tm_mon = month - 1;
+  fields.tm_mday = day;
+  fields.tm_hour = hour;
+  fields.tm_min = minute;
+  fields.tm_sec = second;
+  std::time_t t = 0;
+  if (offset_minutes) {
+    t = timegm(&fields) - static_cast<std::time_t>(*offset_minutes) * 60;
+  } else {
+    fields.tm_isdst = -1;
+    t = std::mktime(&fields);
+    if (t == -1) return std::nullopt;
+  }
   return std::chrono::system_clock::from_time_t(t) + std::chrono::microseconds(micros);
+}
+
+IsoDateTime IsoDateTime::shown_locally() const {
+  if (!offset_minutes) return *this;
+  const auto at = instant();
+  if (!at) return *this;
+  const std::time_t t = std::chrono::system_clock::to_time_t(*at);
+  std::tm local{};
+  localtime_r(&t, &local);
+  IsoDateTime shown = *this;
+  shown.year = local.tm_year + 1900;
+  shown.month = local.tm_mon + 1;
+  shown.day = local.tm_mday;
+  shown.hour = local.tm_hour;
+  shown.minute = local.tm_min;
+  shown.second = local.tm_sec;
+  shown.offset_minutes.reset();
+  return shown;
+}
+
+std::optional<SystemTime> parse_iso_local(std::string_view text) {
+  // The launcher's own form: seconds always, never a zone.
+  const auto read = read_iso_date_time(text);
+  if (!read || !read->has_seconds || read->offset_minutes) return std::nullopt;
+  return read->instant();
 }
 
 double epoch_seconds(SystemTime time) {
