@@ -27,10 +27,13 @@ std::string direct_message_id(const Json& record) {
                      field_text(record, "timestamp"));
 }
 
+std::string group_sender(const Json& record) {
+  if (!record.is_object() || !record.contains("sender")) return "Unknown";
+  return field_text(record, "sender");
+}
+
 std::string group_message_id(const Json& record) {
-  std::string sender = field_text(record, "sender");
-  if (!record.is_object() || !record.contains("sender")) sender = "Unknown";
-  return fmt::format("{}_{}_{}", sender, field_text(record, "content"),
+  return fmt::format("{}_{}_{}", group_sender(record), field_text(record, "content"),
                      field_text(record, "timestamp"));
 }
 

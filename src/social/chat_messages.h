@@ -21,7 +21,9 @@ std::string field_text(const Json& record, std::string_view key);
 // "{sender}_{hash of content}_{timestamp}": two records with the same sender, content and
 // time stamp are one message of a direct conversation.
 std::string direct_message_id(const Json& record);
-// "{sender}_{content}_{timestamp}", the sender "Unknown" when missing: one message of a group.
+// A group message's sender: "Unknown" when the record names none.
+std::string group_sender(const Json& record);
+// "{sender}_{content}_{timestamp}" with that sender: one message of a group.
 std::string group_message_id(const Json& record);
 
 // The instant a record's `timestamp` names (by its zone, or as local time without one).

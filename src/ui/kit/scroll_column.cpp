@@ -79,4 +79,6 @@ void ScrollColumn::clear() {
   }
 }
 
+void ScrollColumn::scroll_to_bottom() { verticalScrollBar()->setValue(verticalScrollBar()->maximum()); }
+
 }  // namespace zorvex::ui

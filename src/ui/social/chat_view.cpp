@@ -17,6 +17,7 @@
 #include "ui/social/chat_input.h"
 #include "ui/social/message_bubble.h"
 #include "ui/social/picker_window.h"
+#include "ui/social/status_line.h"
 
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -30,15 +31,8 @@ namespace {
 
 constexpr int LOAD_MORE_HEIGHT = 40;
 constexpr int BUBBLE_SPACING = 4;
-constexpr int STATUS_HEIGHT = 20;
 // The wheel loads older messages while the view's top lies within this part of the content.
 constexpr double TOP_PART = 0.1;
-
-QStringList texts_of(const auto& list) {
-  QStringList texts;
-  for (const std::string_view text : list) texts << qt_text(text);
-  return texts;
-}
 
 }  // namespace
 
@@ -112,21 +106,11 @@ void ChatView::build_layout() {
 
   input_ = new ChatInput(this, [this] { send_message(); }, [this] { show_emoji_picker(); });
   page->addWidget(input_);
-  status_ = new ThemedLabel(this, {},
-                            {.font_size = 10,
-                             .text_color = std::string(COLORS["text_muted"]),
-                             .height = STATUS_HEIGHT});
-  status_->setContentsMargins(12, 0, 12, 0);
+  status_ = new StatusLine(this);
   page->addWidget(status_);
 }
 
-std::vector<MessageBubble*> ChatView::bubbles() const {
-  std::vector<MessageBubble*> shown;
-  for (int i = 0; i < bubble_column_->count(); ++i)
-    if (auto* bubble = qobject_cast<MessageBubble*>(bubble_column_->itemAt(i)->widget()))
-      shown.push_back(bubble);
-  return shown;
-}
+std::vector<MessageBubble*> ChatView::bubbles() const { return bubbles_in(*bubble_column_); }
 
 bool ChatView::own(const Json& record) const {
   const auto me = current_username();
@@ -355,10 +339,7 @@ void ChatView::hide_notices() {
   empty_notice_->hide();
 }
 
-void ChatView::scroll_to_bottom() {
-  QScrollBar* bar = area_->verticalScrollBar();
-  bar->setValue(bar->maximum());
-}
+void ChatView::scroll_to_bottom() { area_->scroll_to_bottom(); }
 
 bool ChatView::eventFilter(QObject* watched, QEvent* event) {
   if (watched == area_->viewport() && event->type() == QEvent::Wheel &&
@@ -412,11 +393,11 @@ void ChatView::reload_after_send() {
 // ---- windows and the rest ----------------------------------------------------------------
 
 void ChatView::show_emoji_picker() {
-  open_emoji_picker(this, texts_of(EMOJI_LIST), EMOJI_COLUMNS, input_->entry());
+  open_emoji_picker(this, EMOJI_LIST, EMOJI_COLUMNS, input_->entry());
 }
 
 void ChatView::show_quick_replies() {
-  open_quick_replies(this, texts_of(QUICK_REPLIES), [this](const QString& reply) {
+  open_quick_replies(this, QUICK_REPLIES, [this](const QString& reply) {
     input_->entry()->setText(reply);
     send_message();
   });
@@ -439,14 +420,7 @@ void ChatView::clear_chat_dialog() {
   update_status("🧹 Historia wyczyszczona");
 }
 
-void ChatView::update_status(const QString& text) {
-  status_->setText(text);
-  const std::uint64_t serial = ++status_serial_;
-  // A later text starts its own timer; this one then clears nothing.
-  post(guard_.guard(), [this, serial] {
-    if (serial == status_serial_) status_->clear();
-  }, STATUS_CLEAR_DELAY_MS);
-}
+void ChatView::update_status(const QString& text) { status_->show_text(text); }
 
 void ChatView::update_online_status(bool is_online) {
   header_->subtitle()->setText(is_online ? "🟢 Online" : "⚫ Offline");

@@ -32,6 +32,7 @@ class MessageBubble;
 class ScrollColumn;
 class ThemedButton;
 class ThemedLabel;
+class StatusLine;
 
 // The conversation with one friend: the newest page of messages, older pages on demand (the
 // load-more button, or the wheel turned up near the top), a check for a newer message every
@@ -86,7 +87,7 @@ class ChatView : public QWidget {
   std::vector<MessageBubble*> bubbles() const;
   ThemedButton* load_more_button() const { return load_more_; }
   ThemedLabel* placeholder() const { return placeholder_; }
-  ThemedLabel* status_label() const { return status_; }
+  StatusLine* status_label() const { return status_; }
   ChatHeader* header() const { return header_; }
   ChatInput* input() const { return input_; }
   ScrollColumn* message_area() const { return area_; }
@@ -143,7 +144,6 @@ class ChatView : public QWidget {
   std::set<std::string> cleared_ids_;
   std::optional<Json> cleared_up_to_;
   std::vector<LocalSend> local_sends_;
-  std::uint64_t status_serial_ = 0;
 
   ChatHeader* header_ = nullptr;
   ScrollColumn* area_ = nullptr;
@@ -153,7 +153,7 @@ class ChatView : public QWidget {
   QWidget* bubble_box_ = nullptr;
   QVBoxLayout* bubble_column_ = nullptr;
   ChatInput* input_ = nullptr;
-  ThemedLabel* status_ = nullptr;
+  StatusLine* status_ = nullptr;
   ViewGuard guard_;
 };
 

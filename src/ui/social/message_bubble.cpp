@@ -1,7 +1,11 @@
 #include "ui/social/message_bubble.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QLayout>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace zorvex::ui {
 namespace {
@@ -39,6 +43,14 @@ MessageBubble::MessageBubble(QWidget* parent, Content content)
                            .text_color = own_ ? "black" : std::string(COLORS["text"]),
                            .wrap_width = WRAP_WIDTH});
   text_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  // A wrapped label asks for no width of its own: it gets the width its longest line needs, up
+  // to the wrap width, and the height of its lines follows from that.
+  const QFontMetrics metrics(text_->font());
+  int widest = 0;
+  for (const QString& line : content.text.split('\n'))
+    widest = std::max(widest, metrics.horizontalAdvance(line));
+  const int width = std::min(widest + 2, WRAP_WIDTH);
+  text_->setFixedSize(width, text_->heightForWidth(width));
   inside->addWidget(text_);
   time_ = new ThemedLabel(frame_, content.time,
                           {.font_size = 9, .text_color = std::string(COLORS["text_muted"])});
@@ -62,6 +74,13 @@ void MessageBubble::mark_unsent() {
                                .text_color = std::string(COLORS["danger"])});
     frame_->layout()->addWidget(unsent_);
   }
+}
+
+std::vector<MessageBubble*> bubbles_in(const QLayout& layout) {
+  std::vector<MessageBubble*> shown;
+  for (int i = 0; i < layout.count(); ++i)
+    if (auto* bubble = qobject_cast<MessageBubble*>(layout.itemAt(i)->widget())) shown.push_back(bubble);
+  return shown;
 }
 
 }  // namespace zorvex::ui

@@ -7,6 +7,9 @@
 #include <QWidget>
 
 #include <optional>
+#include <vector>
+
+class QLayout;
 
 namespace zorvex::ui {
 
@@ -52,5 +55,8 @@ class MessageBubble : public QWidget {
   ThemedLabel* sender_ = nullptr;
   ThemedLabel* unsent_ = nullptr;
 };
+
+// The bubbles among a layout's widgets, top to bottom.
+std::vector<MessageBubble*> bubbles_in(const QLayout& layout);
 
 }  // namespace zorvex::ui

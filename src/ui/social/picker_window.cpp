@@ -32,20 +32,21 @@ PickerWindow::PickerWindow(QWidget* parent, const QString& title, int width, int
   column_->setSpacing(5);
 }
 
-PickerWindow* open_emoji_picker(QWidget* parent, const QStringList& emoji, int columns,
+PickerWindow* open_emoji_picker(QWidget* parent, std::span<const std::string_view> emoji, int columns,
                                 QLineEdit* target) {
   auto* window = new PickerWindow(parent, "Emoji", 350, 300);
   auto* grid = new QGridLayout;
   grid->setSpacing(5);
   QPointer<QLineEdit> box = target;
-  for (int i = 0; i < emoji.size(); ++i) {
-    auto* button = new ThemedButton(window, emoji[i],
+  for (int i = 0; i < static_cast<int>(emoji.size()); ++i) {
+    const QString chosen = qt_text(emoji[i]);
+    auto* button = new ThemedButton(window, chosen,
                                     {.fill = std::string(COLORS["bg_secondary"]),
                                      .hover = std::string(COLORS["card"]),
                                      .width = EMOJI_BUTTON_SIZE,
                                      .height = EMOJI_BUTTON_SIZE,
                                      .font_size = 24});
-    QObject::connect(button, &QPushButton::clicked, window, [window, box, chosen = emoji[i]] {
+    QObject::connect(button, &QPushButton::clicked, window, [window, box, chosen] {
       if (box) {
         box->insert(chosen);
         box->setFocus();
@@ -60,13 +61,14 @@ PickerWindow* open_emoji_picker(QWidget* parent, const QStringList& emoji, int c
   return window;
 }
 
-PickerWindow* open_quick_replies(QWidget* parent, const QStringList& replies,
+PickerWindow* open_quick_replies(QWidget* parent, std::span<const std::string_view> replies,
                                  std::function<void(const QString&)> on_choice) {
   auto* window = new PickerWindow(parent, "Szybkie odpowiedzi", 280, 400);
   window->column()->addWidget(
       new ThemedLabel(window, "⚡ Szybkie odpowiedzi", {.font_size = 14, .bold = true}), 0,
       Qt::AlignHCenter);
-  for (const QString& reply : replies) {
+  for (const std::string_view one : replies) {
+    const QString reply = qt_text(one);
     auto* button = new ThemedButton(window, reply,
                                     {.fill = std::string(COLORS["bg_secondary"]),
                                      .hover = std::string(COLORS["card"]),

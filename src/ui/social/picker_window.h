@@ -5,6 +5,8 @@
 #include <QStringList>
 
 #include <functional>
+#include <span>
+#include <string_view>
 
 class QLineEdit;
 class QVBoxLayout;
@@ -27,12 +29,12 @@ class PickerWindow : public QDialog {
 
 // "Emoji": a grid of `columns` buttons; a choice goes into `target` at its cursor, the cursor
 // after it, the box focused, and the window closes.
-PickerWindow* open_emoji_picker(QWidget* parent, const QStringList& emoji, int columns,
+PickerWindow* open_emoji_picker(QWidget* parent, std::span<const std::string_view> emoji, int columns,
                                 QLineEdit* target);
 
 // "Szybkie odpowiedzi": one button per reply and "Zamknij"; a choice closes the window and goes
 // to `on_choice`.
-PickerWindow* open_quick_replies(QWidget* parent, const QStringList& replies,
+PickerWindow* open_quick_replies(QWidget* parent, std::span<const std::string_view> replies,
                                  std::function<void(const QString&)> on_choice);
 
 }  // namespace zorvex::ui

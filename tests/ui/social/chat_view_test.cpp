@@ -3,12 +3,15 @@
 #include "social/chat_file_lock.h"
 #include "social/chat_messages.h"
 #include "social_view_fixture.h"
+#include "support/test_pictures.h"
+#include "support/text_fit_check.h"
 #include "ui/kit/themed_button.h"
 #include "ui/kit/themed_entry.h"
 #include "ui/kit/themed_label.h"
 #include "ui/social/chat_header.h"
 #include "ui/social/chat_input.h"
 #include "ui/social/message_bubble.h"
+#include "ui/social/status_line.h"
 
 #include <QPointer>
 #include <QTest>
@@ -106,6 +109,21 @@ TEST_F(ChatViewTest, PagesBackThroughALongConversationFiftyAtATime) {
   EXPECT_EQ(texts().front(), "wiadomość 1");
   EXPECT_EQ(texts().back(), "wiadomość 120");
   EXPECT_FALSE(view->load_more_button()->isVisible());
+}
+
+TEST_F(ChatViewTest, OwnMessagesStandRightAndOthersLeft) {
+  conversation.add("ola", "cześć, gramy dziś wieczorem w coś nowego? Mam ochotę na długą partię");
+  conversation.add("ala", "jasne");
+  conversation.add_record({{"sender", "ola"}, {"content", "o 20"}, {"timestamp", "2026-03-01T19:30:00Z"}});
+  open();
+  ASSERT_EQ(view->bubbles().size(), 3u);
+  QTest::qWait(20);  // the layout of the bubbles
+  const auto bubbles = view->bubbles();
+  EXPECT_LT(bubbles[0]->frame()->geometry().left(), bubbles[1]->frame()->geometry().left());
+  EXPECT_TRUE(bubbles[1]->own());
+  EXPECT_LE(bubbles[0]->frame()->width(), MessageBubble::WRAP_WIDTH + 40);
+  EXPECT_EQ(testing::clipped_texts(*view), QStringList());
+  EXPECT_TRUE(view->grab().save(testing::picture_file("chat_view.png")));
 }
 
 TEST_F(ChatViewTest, AnOlderPageAfterANewMessageShowsNoMessageTwice) {
