@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace zorvex {
 
@@ -19,6 +20,8 @@ class AccountGate;
 class Database;
 class GamesAPI;
 class GameManager;
+class GameUpdateChecker;
+class GameUpdateManager;
 class GroupChatManager;
 class SocialManager;
 
@@ -39,9 +42,18 @@ struct LauncherEnvironment {
   SocialManager* social = nullptr;
   // The window's own group chat client; may give nothing in tests.
   std::function<std::unique_ptr<GroupChatManager>()> make_group_chat_manager;
+  // The program's game-update checker; unset, no game is checked for updates.
+  GameUpdateChecker* update_checker = nullptr;
+  // The window's game-update executor, refusing a game for the reason `busy` gives (the window's
+  // own, such as the game running) besides its own; may give nothing in tests.
+  std::function<std::unique_ptr<GameUpdateManager>(
+      std::function<std::string(const std::string& game_id)> busy)>
+      make_update_manager;
   // Opens the download dialog of "⬇ Instaluj"; unset, installing does nothing.
   GameActions::OpenDownloadDialog open_download_dialog;
   std::function<void()> end_application;  // ends the event loop
+  // Shows a folder in the system's file browser; unset, nothing is shown.
+  std::function<void(const std::filesystem::path& folder)> open_folder;
   std::chrono::milliseconds status_interval = ServerStatusMonitor::STATUS_INTERVAL;
   int toast_fade_step_ms = ui::ToastNotification::FADE_STEP_MS;
   // Told every named step of construction, of the managers and of the shutdown.

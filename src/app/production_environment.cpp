@@ -5,9 +5,12 @@
 #include "client/shared_state.h"
 #include "install/download_dialog.h"
 #include "social/group_chat_manager.h"
+#include "updates/game_update_manager.h"
 #include "ui/account/auth_window.h"
 
 #include <QCoreApplication>
+#include <QDesktopServices>
+#include <QUrl>
 
 namespace zorvex {
 
@@ -16,6 +19,7 @@ LauncherEnvironment production_environment(ProgramInstances& instances) {
   GamesAPI& games_api = instances.games_api();
   AuthManager& auth = instances.auth_manager();
   DownloadManager& downloads = instances.download_manager();
+  GameSizeTracker& sizes = instances.game_size_tracker();
   return {
       .paths = program.paths,
       .program_folder = executable_directory(),
@@ -43,6 +47,21 @@ LauncherEnvironment production_environment(ProgramInstances& instances) {
             return std::make_unique<GroupChatManager>(GroupChatManager::Options{
                 .api_url = api_url, .headers = [&auth] { return auth.get_headers(); }});
           },
+      .update_checker = &instances.game_update_checker(),
+      .make_update_manager =
+          [&downloads, &sizes, program](std::function<std::string(const std::string&)> busy) {
+            return std::make_unique<GameUpdateManager>(GameUpdateManager::Options{
+                .paths = program.paths,
+                .updater_url = program.updater_url,
+                .publisher_public_key = program.publisher_public_key,
+                .size_tracker = &sizes,
+                .busy_reason = [&downloads, busy = std::move(busy)](const std::string& game_id) {
+                  // The update script would write into the folder the download is filling.
+                  if (downloads.has_job(game_id))
+                    return std::string("Gra jest właśnie pobierana - poczekaj na koniec pobierania");
+                  return busy ? busy(game_id) : std::string();
+                }});
+          },
       .open_download_dialog =
           [&downloads](QWidget* parent, const GamePtr& game,
                        GameActions::DownloadFinished on_complete,
@@ -54,6 +73,10 @@ LauncherEnvironment production_environment(ProgramInstances& instances) {
           },
       // Not quit(): that would ask every window to close, and the main window never agrees.
       .end_application = [] { QCoreApplication::exit(0); },
+      .open_folder =
+          [](const std::filesystem::path& folder) {
+            QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder.string())));
+          },
   };
 }
 

@@ -50,7 +50,10 @@ int run_launcher(QApplication& app, const std::function<void(ZorvexLauncher&)>& 
   if (!database.usable) throw StartupFailure(database.message);
   if (!database.message.empty()) ui::show_warning(nullptr, ui::qt_text(database.message));
 
-  ProgramInstances instances({.paths = default_paths(), .api_url = deployment().api_url});
+  ProgramInstances instances({.paths = default_paths(),
+                              .api_url = deployment().api_url,
+                              .updater_url = deployment().updater_url,
+                              .publisher_public_key = deployment().publisher_public_key});
 
   startup::fix_ssl_for_exe();
   ConsoleBanner().show_banner();

@@ -6,12 +6,17 @@ namespace zorvex {
 namespace {
 
 DownloadManager::Options download_options(const ProgramInstances::Options& options,
-                                          AuthManager& auth) {
+                                          AuthManager& auth, GameSizeTracker& sizes) {
   DownloadManager::Options downloads;
   downloads.paths = options.paths;
   downloads.api_url = options.api_url;
   downloads.headers = [&auth] { return auth.get_headers(); };
   downloads.username = current_username;
+  // A fresh install is measured now, so that its size is never taken for a changed game.
+  downloads.on_installed = [&sizes](const GameRecord& game, const std::filesystem::path& folder,
+                                    double size_mb) {
+    sizes.save_game_size(game.id(), game.name(), folder, game.text("version", "1.0"), size_mb);
+  };
   return downloads;
 }
 
@@ -34,6 +39,10 @@ ProgramInstances::ProgramInstances(const Options& options)
                      .home = options.paths.home}),
       account_gate_(auth_manager_),
       social_manager_(chat_file_lock_, social_options(options, auth_manager_)),
-      download_manager_(download_options(options, auth_manager_)) {}
+      game_size_tracker_(options.paths.home / std::string(GameSizeTracker::FILE_NAME)),
+      download_manager_(download_options(options, auth_manager_, game_size_tracker_)),
+      game_update_checker_({.paths = options.paths,
+                            .get_game = [this](std::string_view id) { return games_api_.get_game(id); },
+                            .size_tracker = &game_size_tracker_}) {}
 
 }  // namespace zorvex

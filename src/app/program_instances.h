@@ -7,6 +7,8 @@
 #include "install/download_manager.h"
 #include "social/chat_file_lock.h"
 #include "social/social_manager.h"
+#include "updates/game_size_tracker.h"
+#include "updates/game_update_checker.h"
 
 #include <string>
 
@@ -22,6 +24,9 @@ class ProgramInstances {
   struct Options {
     Paths paths;
     std::string api_url;  // the launcher server
+    // The updater download location and the key its scripts are signed with.
+    std::string updater_url;
+    std::string publisher_public_key;
   };
 
   explicit ProgramInstances(const Options& options);
@@ -36,6 +41,8 @@ class ProgramInstances {
   AccountGate& account_gate() { return account_gate_; }
   SocialManager& social_manager() { return social_manager_; }
   DownloadManager& download_manager() { return download_manager_; }
+  GameSizeTracker& game_size_tracker() { return game_size_tracker_; }
+  GameUpdateChecker& game_update_checker() { return game_update_checker_; }
 
  private:
   Options options_;
@@ -47,7 +54,11 @@ class ProgramInstances {
   AuthManagerGate account_gate_;
   // Its polling is started and stopped by the main window.
   SocialManager social_manager_;
+  // Before the download manager, whose workers record each installation's size in it until
+  // they have ended.
+  GameSizeTracker game_size_tracker_;
   DownloadManager download_manager_;
+  GameUpdateChecker game_update_checker_;
 };
 
 }  // namespace zorvex

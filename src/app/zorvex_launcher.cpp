@@ -9,6 +9,8 @@
 #include "app/lifecycle/shutdown_sequence.h"
 #include "app/lifecycle/window_icon.h"
 #include "app/navigation/default_views.h"
+#include "app/notifications/notifications_view.h"
+#include "app/settings/settings_view.h"
 #include "app/search/debouncer.h"
 #include "app/shortcuts/shortcut_bindings.h"
 #include "app/shortcuts/shortcuts_help_window.h"
@@ -17,11 +19,13 @@
 #include "client/shared_state.h"
 #include "core/console.h"
 #include "core/dispatcher.h"
+#include "core/os_error.h"
 #include "core/time_text.h"
 #include "social/group_chat_manager.h"
 #include "social/social_manager.h"
 #include "ui/chrome/star_background.h"
 #include "ui/chrome/toast_manager.h"
+#include "ui/kit/dialogs.h"
 #include "ui/kit/style.h"
 #include "ui/kit/themed_entry.h"
 #include "ui/kit/themed_label.h"
@@ -84,9 +88,37 @@ void ZorvexLauncher::_init_managers() {
        }},
       {"toast_manager",
        [this] { toast_manager_ = std::make_unique<ui::ToastManager>(this, env_.toast_fade_step_ms); }},
+      {"update_checker_and_executor", [this] { create_game_updates(); }},
       {"search_debouncer", [this] { search_debouncer_ = std::make_unique<Debouncer>(SEARCH_WAIT_MS); }},
   }).run(env_.observer);
   compose_game_views();
+  compose_window_views();
+}
+
+void ZorvexLauncher::create_game_updates() {
+  std::unique_ptr<GameUpdateManager> manager;
+  if (env_.make_update_manager)
+    manager = env_.make_update_manager([library = game_library_](const std::string& game_id) {
+      // The script would replace the files of a program that runs from them.
+      return library && library->is_game_running(game_id)
+                 ? std::string("Gra jest uruchomiona - zamknij ją przed aktualizacją")
+                 : std::string();
+    });
+  game_updates_.emplace(GameUpdateController::Options{
+      .host = this,
+      .db = &*db_,
+      .checker = env_.update_checker,
+      .manager = std::move(manager),
+      .show_popup =
+          [this](const QString& title, const QString& message,
+                 std::optional<std::int64_t> notif_id, std::function<void()> on_click) {
+            notifications_->raise_notification_popup(title, message, notif_id,
+                                                     std::move(on_click));
+          },
+      .update_notification_badge = [this] { update_notification_badge(); },
+      .refresh_library = [this] { refresh_library(); },
+  });
+  exit_.set_work_guard([this] { return game_updates_->may_exit(); });
 }
 
 void ZorvexLauncher::compose_game_views() {
@@ -94,8 +126,15 @@ void ZorvexLauncher::compose_game_views() {
       .db = *db_,
       .library = game_library_,
       .fetch_games = [api = env_.games_api](bool force) { return api->fetch_games(force); },
-      .check_game_updates = {},
+      .check_game_updates = env_.update_checker ? UpdateCheck([this](const std::string& game_id,
+                                                                     const std::string& version) {
+        return game_updates_->check_game_updates(game_id, version);
+      })
+                                                : UpdateCheck(),
       .manual_check_updates = [this] { manual_check_updates(); },
+      .show_update_dialog =
+          [this](const std::string& game_id, const nlohmann::ordered_json& update_info,
+                 ui::GameCard* card) { show_update_dialog(game_id, update_info, card); },
   });
   game_actions_.emplace(
       *this, *games_,
@@ -106,12 +145,54 @@ void ZorvexLauncher::compose_game_views() {
   register_default_views(navigator_, *game_actions_, *games_);
 }
 
+void ZorvexLauncher::compose_window_views() {
+  notifications_.emplace(NotificationsController::Options{
+      .db = *db_, .host = *this, .badge = [this]() -> NotificationBadge* {
+        return layout_ ? layout_->sidebar()->navigation()->badge() : nullptr;
+      }});
+  navigator_.register_view("notifications", std::make_unique<NotificationsView>(*notifications_));
+
+  settings_.emplace(SettingsController::Options{
+      .db = *db_, .background = [this] { return background(); }, .sounds = {}, .poller = {}});
+  navigator_.register_view(
+      "settings",
+      std::make_unique<SettingsView>(
+          *settings_,
+          SettingsView::Actions{
+              .manual_check_updates = [this] { manual_check_updates(); },
+              .check_and_show_whats_new = {},
+              .open_whatsnew_website = {},
+              .discord_connected = {},
+              .check_server_online =
+                  [api = env_.games_api] { return api->check_server_online(); },
+              .games_in_cache =
+                  [] {
+                    const CataloguePtr catalogue = games_data();
+                    return catalogue ? catalogue->size() : std::size_t{0};
+                  },
+              .open_games_folder = [this] { open_games_folder(); },
+          }));
+}
+
+void ZorvexLauncher::open_games_folder() {
+  const std::filesystem::path& folder = env_.paths.games_dir;
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  if (error) {
+    console::print("❌ Nie można utworzyć folderu gier {}: {}", folder.string(), error.message());
+    ui::show_error(this, ui::qt_text("Nie można utworzyć folderu gier " + folder.string() + ": " +
+                                     os_error_text(error.value())));
+    return;
+  }
+  if (env_.open_folder) env_.open_folder(folder);
+}
+
 void ZorvexLauncher::bind_shortcuts() {
   ShortcutBindings::bind(this, {.nav = [this](std::string_view view) { nav(view); },
                                 .confirm_exit = [this] { confirm_exit(); },
                                 .refresh_current_view = [this] { refresh_current_view(); },
                                 .show_shortcuts_help = [this] { show_shortcuts_help(); },
-                                .manual_check_updates = {}});
+                                .manual_check_updates = [this] { manual_check_updates(); }});
 }
 
 void ZorvexLauncher::show_main_interface() {
@@ -120,6 +201,7 @@ void ZorvexLauncher::show_main_interface() {
   fit_to_content();
   _start_services();
   nav("store");
+  game_updates_->schedule_auto_check();
 }
 
 void ZorvexLauncher::clear() {
@@ -193,15 +275,6 @@ ServerStatusMonitor::Show ZorvexLauncher::status_line_to_status_bar() {
   return [this](const StatusText& line) { set_status(ui::qt_text(line.text), line.color_key); };
 }
 
-void ZorvexLauncher::update_notification_badge() {
-  if (!layout_) return;
-  try {
-    layout_->sidebar()->navigation()->badge()->show_count(db_->get_notification_count());
-  } catch (const DatabaseError& e) {
-    console::print("⚠️ Błąd odczytu powiadomień: {}", e.what());
-  }
-}
-
 void ZorvexLauncher::_on_search_change() {
   pending_search_ = true;
   search_debouncer_->debounce(guard_.guard(), [this] { _do_search(); });
@@ -260,11 +333,6 @@ void ZorvexLauncher::resizeEvent(QResizeEvent* event) {
 
 void ZorvexLauncher::refresh_view(std::string_view view) {
   if (ui::ViewBuilder* builder = navigator_.builder(view)) builder->refresh();
-}
-
-void ZorvexLauncher::manual_check_updates() {
-  // What a manual check ends with: the library shown afresh.
-  refresh_library();
 }
 
 ui::ContentArea* ZorvexLauncher::content() { return layout_ ? layout_->content() : nullptr; }

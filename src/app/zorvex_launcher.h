@@ -4,8 +4,11 @@
 #include "app/launcher_environment.h"
 #include "app/layout/main_layout.h"
 #include "app/navigation/navigator.h"
+#include "app/notifications/notifications_controller.h"
+#include "app/settings/settings_controller.h"
 #include "app/session/session_flow.h"
 #include "app/status/server_status_monitor.h"
+#include "app/updates/game_update_controller.h"
 #include "app/views/game_actions.h"
 #include "app/views/games_services.h"
 #include "core/version.h"
@@ -18,6 +21,7 @@
 #include <QPointer>
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -86,8 +90,23 @@ class ZorvexLauncher : public QMainWindow, public ui::ViewHost {
                            const std::string& install_path) {
     game_actions_->show_hamburger_menu(game, is_installed, install_path);
   }
-  // The manual game-update check (Ctrl+U's and the library's).
-  void manual_check_updates();
+  // Game updates: the checks, their notifications and the update dialogs.
+  void auto_check_game_updates() { game_updates_->auto_check_game_updates(); }
+  void manual_check_updates() { game_updates_->manual_check_updates(); }
+  void show_update_notifications(const std::vector<update_info::Record>& updates) {
+    game_updates_->show_update_notifications(updates);
+  }
+  void show_update_dialog_for_game(const update_info::Record& update_info) {
+    game_updates_->show_update_dialog_for_game(update_info);
+  }
+  void show_update_dialog(const std::string& game_id, const update_info::Record& update_info,
+                          ui::GameCard* game_card) {
+    game_updates_->show_update_dialog(game_id, update_info, game_card);
+  }
+  void on_game_update_complete(bool success, const std::string& message) {
+    game_updates_->on_game_update_complete(success, message);
+  }
+  GameUpdateController& game_updates() { return *game_updates_; }
 
   // Layout and navigation.
   void build_ui();
@@ -98,7 +117,29 @@ class ZorvexLauncher : public QMainWindow, public ui::ViewHost {
   void start_status_monitoring();
   void _on_search_change();
   void _do_search();
-  void update_notification_badge();
+
+  // Notifications.
+  void show_notifications() { nav("notifications"); }
+  void update_notification_badge() {
+    if (notifications_) notifications_->update_notification_badge();
+  }
+  void show_notification_popup(const QString& title, const QString& message,
+                               std::optional<std::int64_t> notif_id = std::nullopt,
+                               std::function<void()> on_click = {}) {
+    notifications_->show_notification_popup(title, message, notif_id, std::move(on_click));
+  }
+  void mark_notif_read(std::int64_t notif_id, QWidget* card) {
+    notifications_->mark_notif_read(notif_id, card);
+  }
+
+  // Settings.
+  void show_settings() { nav("settings"); }
+  void toggle_setting(const std::string& key) { settings_->toggle_setting(key); }
+  bool toggle_background_animation() { return settings_->toggle_background_animation(); }
+  void _toggle_sound_settings(bool on) { settings_->_toggle_sound_settings(on); }
+  // Creates GAMES_INSTALL_DIR when it is missing and shows it in the file browser.
+  void open_games_folder();
+  SettingsController& settings() { return *settings_; }
 
   void show_toast(const QString& message, const std::string& type = "info",
                   const QString& title = {}, std::function<void()> on_click = {},
@@ -133,7 +174,9 @@ class ZorvexLauncher : public QMainWindow, public ui::ViewHost {
  private:
   void create_background();
   void _init_managers();
+  void create_game_updates();
   void compose_game_views();
+  void compose_window_views();
   void bind_shortcuts();
   void _start_services();
   // Stops the social polling and forgets what the social clients kept for the user.
@@ -150,9 +193,13 @@ class ZorvexLauncher : public QMainWindow, public ui::ViewHost {
   std::shared_ptr<GameManager> game_manager_;
   std::shared_ptr<GameLibrary> game_library_;
   std::unique_ptr<GroupChatManager> group_manager_;
+  // Before the navigator: the library's workers ask it about updates.
+  std::optional<GameUpdateController> game_updates_;
   // Composed once the managers exist.
   std::optional<GamesServices> games_;
   std::optional<GameActions> game_actions_;
+  std::optional<NotificationsController> notifications_;
+  std::optional<SettingsController> settings_;
   Navigator navigator_;
   ServerStatusMonitor status_monitor_;
   ExitController exit_;

@@ -17,6 +17,10 @@ void print(fmt::format_string<Args...> format, Args&&... args) {
   line(fmt::format(format, std::forward<Args>(args)...));
 }
 
+// Text without a line feed, for a progress line rewritten in place (it begins with "\r"); the
+// next line() or an empty one ends it. A sink hears it as a line of its own.
+void partial_line(std::string_view text);
+
 // Redirects lines (tests read what was printed). An empty function restores standard output.
 using Sink = std::function<void(std::string_view)>;
 void set_sink(Sink sink);

@@ -52,7 +52,7 @@ DeploymentSettings DeploymentSettings::defaults() {
   s.radio_stream_url = "http://127.0.0.1:47480";
   s.updater_url = origin + "/updater";
   s.news_url = origin + "/news";
-  s.sounds_zip_url = origin + "/sounds/effects.zip";
+  s.sounds_zip_url = origin + "/sounds/d%C5%BAwi%C4%99ki.zip";
   s.discord_client_id = "1300000000000000000";
   s.launcher_url = origin + "/launcher";
   s.geocoding_url = origin + "/weather/geocoding";

@@ -6,6 +6,7 @@
 #include "install/disk_error.h"
 #include "install/entry_name.h"
 #include "install/folder_swap.h"
+#include "install/no_follow_file.h"
 #include "install/zip_error_text.h"
 #include "install/zip_file_source.h"
 
@@ -78,16 +79,6 @@ int open_directory(int parent, const std::string& name) {
   if (is_symlink_at(parent, name)) ::unlinkat(parent, name.c_str(), 0);
   if (::mkdirat(parent, name.c_str(), 0755) != 0 && errno != EEXIST) return -1;
   return ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-}
-
-// A file inside `dir`, emptied; a symbolic link in its place is replaced, never written through.
-int open_file(int dir, const std::string& name) {
-  const auto open_it = [&] {
-    return ::openat(dir, name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
-  };
-  int fd = open_it();
-  if (fd < 0 && errno == ELOOP && ::unlinkat(dir, name.c_str(), 0) == 0) fd = open_it();
-  return fd;
 }
 
 struct Failure {
@@ -210,7 +201,7 @@ class Extraction {
     zip_stat_t stat;
     if (zip_stat_index(archive, index, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE))
       return corrupt("entry size missing from the central directory");
-    UniqueFd out(open_file(dir, leaf));
+    UniqueFd out(open_file_replacing_link(dir, leaf));
     if (!out) return system_failure(disk_write_error(leaf, errno), errno);
 
     ZipFile entry(zip_fopen_index(archive, index, 0));

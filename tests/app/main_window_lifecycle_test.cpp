@@ -1,6 +1,7 @@
 #include "launcher_fixture.h"
 
 #include "app/exit/exit_countdown_dialog.h"
+#include "updates/running_updates.h"
 #include "app/layout/header_bar.h"
 #include "app/layout/main_layout.h"
 #include "app/layout/sidebar.h"
@@ -28,7 +29,8 @@ TEST_F(LauncherTest, ASignedInStartBuildsInOrderShowsAfter100MsAndTheStoreOnceLo
 
   EXPECT_EQ(steps, (Steps{"sign_in_gate", "load_token", "background", "managers", "db",
                           "game_manager", "group_chat_manager", "toast_manager",
-                          "search_debouncer", "shortcuts", "window_icon"}));
+                          "update_checker_and_executor", "search_debouncer", "shortcuts",
+                          "window_icon"}));
   EXPECT_EQ(launcher->windowTitle(), "ZORVEX LAUNCHER v" + QString::fromUtf8(VERSION.data(), VERSION.size()));
   EXPECT_EQ(launcher->minimumSize(), QSize(1200, 700));
   EXPECT_TRUE(console.contains("✅ Autoryzacja potwierdzona"));
@@ -192,6 +194,29 @@ TEST_F(GuardedExitTest, EscapeCancelsAndTheNextRequestStartsAFreshCountdown) {
   launcher->confirm_exit();
   ASSERT_NE(countdown(*launcher), nullptr);
   EXPECT_EQ(countdown(*launcher)->number()->text(), "10");
+}
+
+TEST_F(GuardedExitTest, WhileAGameUpdateRunsTheExitAsksBeforeCountingDown) {
+  auto launcher = signed_in_launcher();
+  ASSERT_TRUE(RunningUpdates::instance().claim("g1", [] {}));
+  bool agree = false;
+  const ui::DialogRunner previous = ui::set_dialog_runner([&](const ui::DialogRequest& request) {
+    dialogs.push_back(request);
+    return ui::DialogAnswer{agree, {}};
+  });
+  launcher->confirm_exit();
+  ASSERT_EQ(dialogs.size(), 1u);
+  EXPECT_EQ(dialogs[0].kind, ui::DialogKind::question);
+  EXPECT_EQ(countdown(*launcher), nullptr) << "the user kept the update running";
+
+  agree = true;
+  launcher->confirm_exit();
+  EXPECT_EQ(dialogs.size(), 2u);
+  ASSERT_NE(countdown(*launcher), nullptr);
+  launcher->confirm_exit();  // Ctrl+Q while it counts: raised, not asked again
+  EXPECT_EQ(dialogs.size(), 2u);
+  ui::set_dialog_runner(previous);
+  RunningUpdates::instance().release("g1");
 }
 
 TEST_F(GuardedExitTest, WithoutAUserTheShutdownStoresNoLastLogout) {

@@ -79,8 +79,8 @@ TEST_F(NavigationTest, NavHighlightsItsButtonRebuildsTheContentAndTellsThePresen
   const std::vector<Case> cases = {
       {"library", "📚 Biblioteka", {"📚 Biblioteka"}, {"library"}},
       {"friends", "👥 Znajomi", {}, {}},
-      {"notifications", "🔔 Powiadomienia", {}, {}},
-      {"settings", "⚙️ USTAWIENIA", {}, {}},
+      {"notifications", "🔔 Powiadomienia", {"Brak powiadomień"}, {}},
+      {"settings", "⚙️ USTAWIENIA", {"🌌 Tło"}, {}},
       {"store", "🏪 Sklep", {"🏪 Sklep"}, {"store"}},
   };
   for (const Case& c : cases) {
@@ -90,7 +90,8 @@ TEST_F(NavigationTest, NavHighlightsItsButtonRebuildsTheContentAndTellsThePresen
     settle();
     EXPECT_EQ(launcher->current_view(), c.view);
     EXPECT_EQ(layout().header()->title()->text(), c.title);
-    EXPECT_EQ(content_texts(), c.content);
+    // The view's first texts: enough to tell which view fills the area.
+    EXPECT_EQ(content_texts().mid(0, c.content.size()), c.content);
     EXPECT_EQ(presence.calls, c.presence);
     for (const ViewEntry& entry : VIEWS) {
       const ui::ButtonStyle& style = button(entry.key)->button_style();

@@ -35,11 +35,13 @@ CataloguePtr FakeServices::fetch_games(bool force_refresh) {
 void FakeServices::set_status(const QString& text, std::string_view color) {
   status = text;
   status_color = std::string(color);
+  statuses.push_back(text);
 }
 
 void FakeServices::show_toast(const QString& message, const std::string& type,
-                              const QString& title, std::function<void()>, std::optional<int>) {
-  toasts.push_back({message, type, title});
+                              const QString& title, std::function<void()> on_click,
+                              std::optional<int>) {
+  toasts.push_back({message, type, title, std::move(on_click)});
 }
 
 void ViewsTest::SetUp() {

@@ -30,6 +30,7 @@ struct ShownToast {
   QString message;
   std::string type;
   QString title;
+  std::function<void()> on_click;
 };
 
 // The main window as the game views see it: the view host, with a real content area and the
@@ -61,6 +62,7 @@ class FakeServices : public ui::ViewHost {
   QString search;
   QString status;
   std::string status_color;
+  std::vector<QString> statuses;  // every status line, in order
   std::vector<ShownToast> toasts;
   Database database;
   // The game views' services: `library` and `database` above, fetch_games, no update checker.

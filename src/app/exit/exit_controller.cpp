@@ -9,6 +9,8 @@ ExitController::ExitController(QWidget* window, std::function<void()> shutdown)
 
 void ExitController::confirm_exit() {
   if (update_guard_ && update_guard_()) return;
+  if (countdown_) return _show_exit_countdown();
+  if (work_guard_ && !work_guard_()) return;
   _show_exit_countdown();
 }
 

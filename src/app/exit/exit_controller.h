@@ -18,10 +18,14 @@ class ExitController {
   // Answers true when it has taken the exit over: an update scheduled for exit, or one found
   // just now. The launcher then stays open.
   using UpdateGuard = std::function<bool()>;
+  // Answers whether the launcher may close while work of its own runs (a game update): false
+  // keeps it open.
+  using WorkGuard = std::function<bool()>;
 
   ExitController(QWidget* window, std::function<void()> shutdown);
 
   void set_update_guard(UpdateGuard guard) { update_guard_ = std::move(guard); }
+  void set_work_guard(WorkGuard guard) { work_guard_ = std::move(guard); }
 
   void confirm_exit();
   // Opens the countdown, or raises the one already open.
@@ -33,6 +37,7 @@ class ExitController {
   QWidget* window_;
   std::function<void()> shutdown_;
   UpdateGuard update_guard_;
+  WorkGuard work_guard_;
   QPointer<ExitCountdownDialog> countdown_;
 };
 

@@ -14,8 +14,6 @@ void register_default_views(Navigator& navigator, GameActions& actions,
   navigator.register_view("store", std::make_unique<StoreView>(actions, games));
   navigator.register_view("library", std::make_unique<LibraryView>(actions, games));
   navigator.register_view("friends", std::make_unique<TitleOnlyView>("👥 Znajomi"));
-  navigator.register_view("notifications", std::make_unique<TitleOnlyView>("🔔 Powiadomienia"));
-  navigator.register_view("settings", std::make_unique<TitleOnlyView>("⚙️ USTAWIENIA"));
 }
 
 }  // namespace zorvex

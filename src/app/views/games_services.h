@@ -5,11 +5,16 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace zorvex {
 
 class Database;
 class GameLibrary;
+
+namespace ui {
+class GameCard;
+}  // namespace ui
 
 // What the store, the library and the game actions work with besides the view host. The window
 // fills it once its managers exist; it outlives the views and their workers.
@@ -25,6 +30,11 @@ struct GamesServices {
   UpdateCheck check_game_updates;
   // The manual game-update check (the library's refresh button).
   std::function<void()> manual_check_updates;
+  // Opens the update dialog of a card's "🔄 Aktualizuj"; the card offers the update again unless
+  // the game was updated. Empty: the button does nothing.
+  std::function<void(const std::string& game_id, const nlohmann::ordered_json& update_info,
+                     ui::GameCard* card)>
+      show_update_dialog;
 };
 
 }  // namespace zorvex

@@ -127,6 +127,7 @@ ui::GameCardCallbacks LibraryView::card_callbacks() {
   callbacks.on_play = [this](const std::string& game_id, const std::string& install_path) {
     actions_.play_game(game_id, install_path);
   };
+  callbacks.on_update = games_.show_update_dialog;
   callbacks.on_menu = [this](const GamePtr& game, bool is_installed,
                              const std::string& install_path) {
     actions_.show_hamburger_menu(game, is_installed, install_path);
