@@ -6,7 +6,10 @@
 
 namespace zorvex {
 
-std::string iso_local(SystemTime time) {
+namespace {
+
+// The fields of `time` as local time or as UTC, microseconds only when they are non-zero.
+std::string iso_text(SystemTime time, bool utc) {
   using namespace std::chrono;
   const auto since_epoch = time.time_since_epoch();
   auto secs = duration_cast<seconds>(since_epoch);
@@ -16,14 +19,21 @@ std::string iso_local(SystemTime time) {
     secs -= seconds(1);
   }
   const std::time_t t = secs.count();
-  std::tm local{};
-  localtime_r(&t, &local);
-  std::string text = fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}", local.tm_year + 1900,
-                                 local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
-                                 local.tm_sec);
+  std::tm fields{};
+  if (utc)
+    gmtime_r(&t, &fields);
+  else
+    localtime_r(&t, &fields);
+  std::string text = fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}", fields.tm_year + 1900,
+                                 fields.tm_mon + 1, fields.tm_mday, fields.tm_hour, fields.tm_min,
+                                 fields.tm_sec);
   if (micros != 0) text += fmt::format(".{:06}", micros);
   return text;
 }
+
+}  // namespace
+
+std::string iso_local(SystemTime time) { return iso_text(time, false); }
 
 std::string iso_now() { return iso_local(std::chrono::system_clock::now()); }
 
@@ -93,12 +103,9 @@ std::optional<IsoDateTime> read_iso_date_time(std::string_view text) {
   const int sign = text[pos] == '-' ? -1 : 1;
   const std::string_view zone = text.substr(pos + 1);
   int hours = 0, minutes = 0;
-  const bool zone_read =
-      (zone.size() == 2 && read_int(zone, 0, 2, hours)) ||
-      (zone.size() == 4 && read_int(zone, 0, 2, hours) && read_int(zone, 2, 2, minutes)) ||
-      (zone.size() == 5 && zone[2] == ':' && read_int(zone, 0, 2, hours) &&
-       read_int(zone, 3, 2, minutes));
-  if (!zone_read || hours > 23 || minutes > 59) return std::nullopt;
+  if (zone.size() != 5 || zone[2] != ':' || !read_int(zone, 0, 2, hours) ||
+      !read_int(zone, 3, 2, minutes) || hours > 23 || minutes > 59)
+    return std::nullopt;
   read.offset_minutes = sign * (hours * 60 + minutes);
   return read;
 }
@@ -144,6 +151,14 @@ std::optional<SystemTime> parse_iso_local(std::string_view text) {
   // The launcher's own form: seconds always, never a zone.
   const auto read = read_iso_date_time(text);
   if (!read || !read->has_seconds || read->offset_minutes) return std::nullopt;
+  return read->instant();
+}
+
+std::string iso_utc(SystemTime time) { return iso_text(time, true) + "+00:00"; }
+
+std::optional<SystemTime> parse_iso_instant(std::string_view text) {
+  const auto read = read_iso_date_time(text);
+  if (!read || !read->has_seconds) return std::nullopt;
   return read->instant();
 }
 

@@ -17,9 +17,15 @@ std::string iso_now();
 // Reads the forms above (with or without fraction, "T" or blank separator) as local time.
 std::optional<SystemTime> parse_iso_local(std::string_view text);
 
+// Times from other clocks carry their offset. iso_utc writes the form with "+00:00";
+// parse_iso_instant reads a trailing "Z" or "±HH:MM", and a time without one as local time, so
+// times of either form compare as the instants they name.
+std::string iso_utc(SystemTime time);
+std::optional<SystemTime> parse_iso_instant(std::string_view text);
+
 // An ISO 8601 date-time as others write it: a date, optionally "T" or a blank and hours:minutes
-// with optional seconds and fraction (up to microseconds), optionally a zone ("Z", "+HH:MM",
-// "+HHMM" or "+HH").
+// with optional seconds and fraction (up to microseconds), optionally a zone ("Z" or "±HH:MM").
+// parse_iso_local and parse_iso_instant read the forms with seconds through it.
 struct IsoDateTime {
   int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, micros = 0;
   bool has_time = false;

@@ -57,7 +57,7 @@ TEST(TimeText, ReadsDateTimesWithAndWithoutZone) {
   };
   const Case cases[] = {
       {"2026-03-01T18:04:05Z", 0, true},        {"2026-03-01T18:04:05+02:00", 120, true},
-      {"2026-03-01T18:04:05.5-0130", -90, true}, {"2026-03-01 18:04+05", 300, true},
+      {"2026-03-01T18:04:05.5-01:30", -90, true}, {"2026-03-01 18:04+05:00", 300, true},
       {"2026-03-01T18:04:05.123456", {}, true},  {"2026-03-01", {}, false},
   };
   for (const auto& c : cases) {
@@ -66,8 +66,9 @@ TEST(TimeText, ReadsDateTimesWithAndWithoutZone) {
     EXPECT_EQ(read->offset_minutes, c.offset_minutes) << c.text;
     EXPECT_EQ(read->has_time, c.has_time) << c.text;
   }
-  for (const char* bad : {"", "wczoraj", "2026-03-01T18", "2026-03-01T18:04:05+2", "2026-03-01Tx",
-                          "2026-03-01T18:04:05Zx", "2026-03-01T18:04:05+24:00", "2026-02-30"})
+  for (const char* bad : {"", "wczoraj", "2026-03-01T18", "2026-03-01T18:04:05+2",
+                          "2026-03-01T18:04:05+0200", "2026-03-01Tx", "2026-03-01T18:04:05Zx",
+                          "2026-03-01T18:04:05+24:00", "2026-02-30"})
     EXPECT_FALSE(read_iso_date_time(bad)) << bad;
 
   // The same instant in two zones; a zone-less time is local time.
@@ -78,6 +79,23 @@ TEST(TimeText, ReadsDateTimesWithAndWithoutZone) {
   const IsoDateTime shown = read_iso_date_time("2026-03-01T18:04:05Z")->shown_locally();
   EXPECT_FALSE(shown.offset_minutes);
   EXPECT_EQ(shown.instant(), read_iso_date_time("2026-03-01T18:04:05Z")->instant());
+}
+
+// Times of the server's clock carry an offset and the local clock's none: both name instants.
+TEST(TimeText, InstantsOfEitherFormCompare) {
+  const auto now = time_point_cast<microseconds>(system_clock::now());
+  EXPECT_EQ(parse_iso_instant(iso_utc(now)), now);
+  EXPECT_EQ(parse_iso_instant(iso_local(now)), now);
+  EXPECT_TRUE(iso_utc(now).ends_with("+00:00"));
+  const auto utc = parse_iso_instant("2025-03-01T12:00:00+00:00");
+  ASSERT_TRUE(utc);
+  EXPECT_EQ(parse_iso_instant("2025-03-01T12:00:00Z"), utc);
+  EXPECT_EQ(parse_iso_instant("2025-03-01T14:30:00+02:30"), utc);
+  EXPECT_EQ(parse_iso_instant("2025-03-01T07:00:00.000000-05:00"), utc);
+  for (const char* bad : {"2025-03-01T12:00:00+2", "2025-03-01T12:00:00+02:60",
+                          "2025-03-01T12:00:00+0200", "2025-03-01T12:00:00ZZ", "jutro+00:00",
+                          "2025-03-01T12:00:00.+00:00"})
+    EXPECT_FALSE(parse_iso_instant(bad)) << bad;
 }
 
 TEST(JsonText, RefusesDocumentsNestedDeeperThanTheLimit) {
