@@ -145,10 +145,13 @@ def download_dialog():
 press_until(lambda: find("push button", "⬇ Instaluj"), download_dialog, 30,
             "⬇ Instaluj opened no download dialog")
 download = download_dialog()
-wait(lambda: find("label", "✅ Zakończone!", download), 120, "the download did not complete")
+# The dialog closes itself 2 s after a good installation, so a slow machine may find it gone
+# before it has read "✅ Zakończone!" or reached "Zamknij": the run waits for the close instead
+# of racing it, and the installation shows in the toast, the card and the folder.
+wait(lambda: not download_dialog() or find("label", "✅ Zakończone!", download), 120,
+     "the download did not complete")
 wait(lambda: find("label", "Gra zainstalowana!"), 10, "no toast for the installation")
-screenshot(SHOTS, f"Pobieranie: {name}", "download_dialog.png")
-press(wait(lambda: find("push button", "Zamknij", download), 10, "no Zamknij on the download dialog"))
+wait(lambda: not download_dialog(), 30, "the download dialog stayed open after the installation")
 play = wait(lambda: find("push button", "▶ Graj"), 30, "the installed game offers no ▶ Graj")
 if not os.path.isfile(os.path.join(HOME, "ZorvexLauncher", "Games", game_id, "game.exe")):
     fail("the game was not installed into Games/")
