@@ -24,6 +24,7 @@ class GamesAPI;
 class GameManager;
 class GameUpdateChecker;
 class GameUpdateManager;
+class SelfUpdater;
 class GroupChatManager;
 class SocialManager;
 
@@ -51,6 +52,10 @@ struct LauncherEnvironment {
   std::function<std::unique_ptr<GameUpdateManager>(
       std::function<std::string(const std::string& game_id)> busy)>
       make_update_manager;
+  // The launcher's own update; may give nothing (tests, a build without an updater location).
+  std::function<std::unique_ptr<SelfUpdater>()> make_self_updater;
+  // Whether a download is running or waiting; unset: none.
+  std::function<bool()> downloads_running;
   // Opens the download dialog of "⬇ Instaluj"; unset, installing does nothing.
   GameActions::OpenDownloadDialog open_download_dialog;
   std::function<void()> end_application;  // ends the event loop

@@ -7,6 +7,9 @@
 #include "install/download_dialog.h"
 #include "social/group_chat_manager.h"
 #include "updates/game_update_manager.h"
+#include "updates/self_updater.h"
+
+#include <unistd.h>
 #include "ui/account/auth_window.h"
 
 #include <QCoreApplication>
@@ -66,6 +69,20 @@ LauncherEnvironment production_environment(ProgramInstances& instances) {
                     return std::string("Gra jest właśnie pobierana - poczekaj na koniec pobierania");
                   return busy ? busy(game_id) : std::string();
                 }});
+          },
+      .make_self_updater =
+          [program] {
+            return std::make_unique<SelfUpdater>(SelfUpdater::Options{
+                .home = program.paths.home,
+                .updater_url = program.updater_url,
+                .publisher_public_key = program.publisher_public_key,
+                .launcher_executable = executable_directory() / "zorvex-launcher",
+                .launcher_pid = static_cast<long>(getpid())});
+          },
+      .downloads_running =
+          [&downloads] {
+            const QueueStatus status = downloads.get_queue_status();
+            return status.active + status.queued > 0;
           },
       .open_download_dialog =
           [&downloads](QWidget* parent, const GamePtr& game,
