@@ -126,4 +126,13 @@ std::string without_bidi_controls(std::string_view text) {
   return out;
 }
 
+std::string_view utf8_prefix(std::string_view text, std::size_t count) {
+  std::size_t characters = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
+    if (characters++ == count) return text.substr(0, i);
+  }
+  return text;
+}
+
 }  // namespace zorvex
