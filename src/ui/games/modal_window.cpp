@@ -12,7 +12,7 @@ QVBoxLayout* set_up_modal_window(QDialog& window, const QString& title, int widt
   window.setWindowTitle(title);
   window.resize(width, height);
   window.setWindowModality(Qt::ApplicationModal);
-  StyleSheet sheet(QDialog::staticMetaObject);
+  StyleSheet sheet(*window.metaObject());
   sheet.set("background-color", COLORS["bg"]);
   window.setStyleSheet(sheet.text());
   auto* column = new QVBoxLayout(&window);
