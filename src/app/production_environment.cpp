@@ -94,6 +94,10 @@ LauncherEnvironment production_environment(ProgramInstances& instances) {
                              opened.system_error);
             return opened.error;
           },
+      .weather = WeatherServices::Options{deployment().geocoding_url, deployment().forecast_url,
+                                          deployment().geolocation_url,
+                                          deployment().geolocation_fallback_url,
+                                          deployment().text_weather_url},
   };
 }
 
