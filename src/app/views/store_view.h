@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <memory>
 #include <vector>
 
 namespace zorvex {
@@ -45,7 +46,7 @@ class StoreView : public ui::ViewBuilder {
   OptionMenu* category_menu() const;
 
  private:
-  void show_games(ui::CardShelf& area, const std::vector<GamePtr>& games);
+  void show_games(ui::CardShelf& area, const std::shared_ptr<const std::vector<GamePtr>>& games);
 
   GameActions& actions_;
   const GamesServices& games_;
