@@ -12,10 +12,10 @@ namespace zorvex::ui {
 
 std::string truncate_text(std::string_view text, std::size_t max_length) {
   if (utf8_length(text) <= max_length) return std::string(text);
-  std::string_view piece = utf8_prefix(text, max_length);
-  if (const std::size_t space = piece.rfind(' '); space != std::string_view::npos)
-    piece = piece.substr(0, space);
-  return std::string(piece) + "...";
+  std::string piece = utf8_prefix(text, max_length);
+  if (const std::size_t space = piece.rfind(' '); space != std::string::npos)
+    piece.resize(space);
+  return piece + "...";
 }
 
 std::optional<std::string> tag_from_input(std::string_view input) {
@@ -40,7 +40,7 @@ std::string recent_playtime_text(std::int64_t minutes) {
 std::string last_played_text(const std::optional<std::string>& last_played) {
   if (!last_played || last_played->empty()) return "Brak danych";
   const std::optional<SystemTime> time = parse_iso_local(*last_played);
-  if (!time) return "Ostatnio: " + std::string(utf8_prefix(*last_played, 16));
+  if (!time) return "Ostatnio: " + utf8_prefix(*last_played, 16);
   const std::time_t seconds = std::chrono::system_clock::to_time_t(*time);
   std::tm local{};
   localtime_r(&seconds, &local);

@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <array>
 #include <exception>
 
 namespace zorvex::ui {
@@ -138,29 +139,32 @@ void StatsWindow::show_stats(const PlayStats& stats) {
 }
 
 void StatsWindow::add_summary(const PlayStats& stats) {
-  QWidget* page = content_->content();
-  auto* tiles = new QHBoxLayout;
+  // One widget for the row, so that clearing the content takes the tiles with it.
+  auto* row = new QWidget(content_->content());
+  auto* tiles = new QHBoxLayout(row);
+  tiles->setContentsMargins(0, 0, 0, 0);
   tiles->setSpacing(10);
-  const std::pair<QString, std::string> values[] = {
-      {"🎮", std::to_string(stats.records.size())},
-      {"⏱️", hours_then_minutes(stats.total_minutes)},
-      {"📊", average_hours_text(stats)},
-  };
-  const QString captions[] = {"gier", "łącznie", "średnio na grę"};
-  for (int i = 0; i < 3; ++i) {
+  const std::array<std::array<QString, 3>, 3> texts = {{
+      {"🎮", QString::number(stats.records.size()), "gier"},
+      {"⏱️", qt_text(hours_then_minutes(stats.total_minutes)), "łącznie"},
+      {"📊", qt_text(average_hours_text(stats)), "średnio na grę"},
+  }};
+  for (const auto& [emoji, value, caption] : texts) {
     auto* tile =
-        new ThemedFrame(page, {.fill = std::string(COLORS["bg_secondary"]), .corner_radius = 12});
+        new ThemedFrame(row, {.fill = std::string(COLORS["bg_secondary"]), .corner_radius = 12});
     tile->setFixedHeight(TILE_HEIGHT);
     auto* lines = new QVBoxLayout(tile);
-    lines->addWidget(new ThemedLabel(tile, values[i].first, {.font_size = 24}), 0, Qt::AlignHCenter);
-    lines->addWidget(new ThemedLabel(tile, qt_text(values[i].second), {.font_size = 20, .bold = true}),
-                     0, Qt::AlignHCenter);
-    lines->addWidget(new ThemedLabel(tile, captions[i],
+    lines->setContentsMargins(8, 6, 8, 6);
+    lines->setSpacing(0);
+    lines->addWidget(new ThemedLabel(tile, emoji, {.font_size = 18}), 0, Qt::AlignHCenter);
+    lines->addWidget(new ThemedLabel(tile, value, {.font_size = 18, .bold = true}), 0,
+                     Qt::AlignHCenter);
+    lines->addWidget(new ThemedLabel(tile, caption,
                                      {.font_size = 11, .text_color = std::string(COLORS["text_secondary"])}),
                      0, Qt::AlignHCenter);
     tiles->addWidget(tile, 1);
   }
-  content_->column()->addLayout(tiles);
+  content_->column()->addWidget(row);
 }
 
 void StatsWindow::add_chart(const PlayStats& stats) {
@@ -240,7 +244,7 @@ void StatsWindow::show_error(const std::string& failure) {
       new ThemedLabel(page, "Błąd ładowania statystyk",
                       {.font_size = 16, .bold = true, .text_color = std::string(COLORS["danger"])}),
       0, Qt::AlignHCenter);
-  const std::string shown = failure.empty() ? "Nieznany błąd" : std::string(utf8_prefix(failure, FAILURE_TEXT_LENGTH));
+  const std::string shown = failure.empty() ? "Nieznany błąd" : utf8_prefix(failure, FAILURE_TEXT_LENGTH);
   content_->column()->addWidget(
       new ThemedLabel(page, qt_text(shown),
                       {.font_size = 12, .text_color = std::string(COLORS["text_secondary"]), .wrap_width = 600}),
