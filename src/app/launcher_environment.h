@@ -18,12 +18,17 @@
 
 namespace zorvex {
 
+namespace media {
+class DiscordRichPresence;
+}
+
 class AccountGate;
 class Database;
 class GamesAPI;
 class GameManager;
 class GameUpdateChecker;
 class GameUpdateManager;
+class SelfUpdater;
 class GroupChatManager;
 class SocialManager;
 class SoundManager;
@@ -52,11 +57,20 @@ struct LauncherEnvironment {
   std::function<std::unique_ptr<GameUpdateManager>(
       std::function<std::string(const std::string& game_id)> busy)>
       make_update_manager;
+  // The launcher's own update; may give nothing (tests, a build without an updater location).
+  std::function<std::unique_ptr<SelfUpdater>()> make_self_updater;
+  // Whether a download is running or waiting; unset: none.
+  std::function<bool()> downloads_running;
+  // Whether a game downloads now; unset: none does.
+  std::function<bool(const std::string& game_id)> is_installing;
+  // The window's Discord presence, connecting as it is made; unset: there is none.
+  std::function<std::unique_ptr<media::DiscordRichPresence>()> make_discord_presence;
   // Opens the download dialog of "⬇ Instaluj"; unset, installing does nothing.
   GameActions::OpenDownloadDialog open_download_dialog;
   std::function<void()> end_application;  // ends the event loop
-  // Shows a folder in the system's file browser; unset, nothing is shown.
-  std::function<void(const std::filesystem::path& folder)> open_folder;
+  // Shows a folder in the system's file browser: the failure's words, or empty. Unset, nothing
+  // is shown.
+  std::function<std::string(const std::filesystem::path& folder)> open_folder;
   // Where the sidebar's weather card asks; unset, the sidebar has no weather card.
   std::optional<WeatherServices::Options> weather;
   // The window's interface sounds; may give nothing in tests (the window is then silent).
