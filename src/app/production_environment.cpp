@@ -15,6 +15,8 @@
 #include "ui/account/auth_window.h"
 
 #include <QCoreApplication>
+#include <QDesktopServices>
+#include <QUrl>
 
 #include <unistd.h>
 
@@ -127,7 +129,11 @@ LauncherEnvironment production_environment(ProgramInstances& instances) {
           },
       .api_url = program.api_url,
       .news_url = deployment().news_url,
-      .open_url = [](const std::string& url) { QDesktopServices::openUrl(QUrl(QString::fromStdString(url))); },
+      .open_url =
+          [](const std::string& url) {
+            if (!QDesktopServices::openUrl(QUrl(QString::fromStdString(url))))
+              console::print("❌ Nie można otworzyć strony {}", url);
+          },
   };
 }
 

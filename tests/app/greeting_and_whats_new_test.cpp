@@ -1,6 +1,7 @@
 // The main window's greeting after the first main interface, and its what's-new window.
 #include "core/json_file.h"
 #include "core/version.h"
+#include "storage/database.h"
 #include "launcher_fixture.h"
 #include "ui/chrome/greeting_popup.h"
 #include "ui/chrome/what_new_widget.h"
@@ -39,8 +40,11 @@ TEST_F(GreetingTest, GreetsOnce500MsAfterTheFirstMainInterface) {
   dispatcher->advance(1);
   ASSERT_EQ(open_windows<ui::GreetingPopup>().size(), 1u);
   EXPECT_TRUE(label_texts(*open_windows<ui::GreetingPopup>()[0]).contains("Miło Cię widzieć, kosmonauta!"));
-  open_windows<ui::GreetingPopup>()[0]->reject();
+  for (auto* button : open_windows<ui::GreetingPopup>()[0]->findChildren<QPushButton*>())
+    if (button->text() == "🔕 Nie pokazuj więcej") button->click();
   settle();
+  EXPECT_TRUE(open_windows<ui::GreetingPopup>().empty());
+  EXPECT_EQ(launcher->db().get_setting("show_greeting"), "0");
 
   // A second main interface in the same run (after a sign-in again) greets no more.
   launcher->show_main_interface();
@@ -49,15 +53,7 @@ TEST_F(GreetingTest, GreetsOnce500MsAfterTheFirstMainInterface) {
 }
 
 TEST_F(GreetingTest, NoGreetingOnceSwitchedOff) {
-  {
-    auto launcher = signed_in_launcher();
-    dispatcher->advance(ZorvexLauncher::GREETING_DELAY_MS);
-    ASSERT_EQ(open_windows<ui::GreetingPopup>().size(), 1u);
-    for (auto* button : open_windows<ui::GreetingPopup>()[0]->findChildren<QPushButton*>())
-      if (button->text() == "🔕 Nie pokazuj więcej") button->click();
-    settle();
-    EXPECT_EQ(launcher->db().get_setting("show_greeting"), "0");
-  }
+  Database(Paths::under(home.path()).db_path).set_setting("show_greeting", "0");
   auto launcher = signed_in_launcher();
   dispatcher->advance(ZorvexLauncher::GREETING_DELAY_MS);
   EXPECT_TRUE(open_windows<ui::GreetingPopup>().empty());
