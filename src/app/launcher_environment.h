@@ -2,6 +2,7 @@
 
 #include "app/lifecycle/step_sequence.h"
 #include "app/session/session_flow.h"
+#include "app/settings/settings_controller.h"
 #include "app/status/server_status_monitor.h"
 #include "app/views/game_actions.h"
 #include "client/game_record.h"
@@ -51,6 +52,8 @@ struct LauncherEnvironment {
   std::function<std::unique_ptr<GameUpdateManager>(
       std::function<std::string(const std::string& game_id)> busy)>
       make_update_manager;
+  // The download speed limit of the settings; unset, the settings cannot change it.
+  SettingsController::SpeedLimit download_speed_limit;
   // Opens the download dialog of "⬇ Instaluj"; unset, installing does nothing.
   GameActions::OpenDownloadDialog open_download_dialog;
   std::function<void()> end_application;  // ends the event loop
