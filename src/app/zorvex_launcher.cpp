@@ -151,6 +151,12 @@ void ZorvexLauncher::compose_game_views() {
 }
 
 void ZorvexLauncher::compose_window_views() {
+  social_.emplace(SocialController::Options{
+      .host = *this,
+      .navigator = navigator_,
+      .social = env_.social,
+      .group_manager = [this] { return group_manager(); }});
+
   notifications_.emplace(NotificationsController::Options{
       .db = *db_, .host = *this, .badge = [this]() -> NotificationBadge* {
         return layout_ ? layout_->sidebar()->navigation()->badge() : nullptr;
