@@ -217,7 +217,8 @@ void ZorvexLauncher::compose_window_views() {
                                        on ? sound_manager_->enable() : sound_manager_->disable();
                                      }}
                                : SettingsController::Sounds{},
-      .poller = {}});
+      .poller = {},
+      .speed_limit = env_.download_speed_limit});
   whats_new_.emplace(WhatsNewController::Options{.window = this,
                                                  .api_url = env_.api_url,
                                                  .version = std::string(VERSION),
