@@ -11,7 +11,8 @@
 #include "app/navigation/default_views.h"
 #include "app/notifications/notifications_view.h"
 #include "app/settings/settings_view.h"
-#include "app/search/debouncer.h"
+#include "app/social/friends_page.h"
+#include "core/debouncer.h"
 #include "app/shortcuts/shortcut_bindings.h"
 #include "app/shortcuts/shortcuts_help_window.h"
 #include "app/views/game_manager_library.h"
@@ -93,6 +94,7 @@ void ZorvexLauncher::_init_managers() {
   }).run(env_.observer);
   compose_game_views();
   compose_window_views();
+  compose_social_views();
 }
 
 void ZorvexLauncher::create_game_updates() {
@@ -172,6 +174,28 @@ void ZorvexLauncher::compose_window_views() {
                   },
               .open_games_folder = [this] { open_games_folder(); },
           }));
+}
+
+void ZorvexLauncher::compose_social_views() {
+  social_hand_over_.emplace(SocialHandOver::Options{
+      .host = *this, .navigator = navigator_, .make_chat = {}, .make_group_chat = {}});
+  FriendsPage::Options friends{
+      .social = env_.social,
+      .group_manager = group_manager_.get(),
+      .open_chat = [this](const std::string& name) { open_chat_with_friend(name); },
+      .open_group_chat = {}};
+  if (social_hand_over_->can_open_group_chat())
+    friends.open_group_chat = [this](const std::string& id, const std::string& name) {
+      open_group_chat(id, name);
+    };
+  auto page = std::make_unique<FriendsPage>(std::move(friends));
+  friends_page_ = page.get();
+  social_hand_over_->set_friends_page(friends_page_);
+  navigator_.register_view("friends", std::move(page));
+}
+
+FriendsView* ZorvexLauncher::friends_view() const {
+  return friends_page_ != nullptr ? friends_page_->view() : nullptr;
 }
 
 void ZorvexLauncher::open_games_folder() {

@@ -6,6 +6,7 @@
 #include "app/navigation/navigator.h"
 #include "app/notifications/notifications_controller.h"
 #include "app/settings/settings_controller.h"
+#include "app/social/social_hand_over.h"
 #include "app/session/session_flow.h"
 #include "app/status/server_status_monitor.h"
 #include "app/updates/game_update_controller.h"
@@ -29,6 +30,8 @@
 namespace zorvex {
 
 class Debouncer;
+class FriendsPage;
+class FriendsView;
 class GameLibrary;
 class GameManager;
 class GroupChatManager;
@@ -141,6 +144,18 @@ class ZorvexLauncher : public QMainWindow, public ui::ViewHost {
   void open_games_folder();
   SettingsController& settings() { return *settings_; }
 
+  // The friends page and the conversations.
+  void show_friends() { social_hand_over_->show_friends(); }
+  void open_chat_with_friend(const std::string& friend_name) {
+    social_hand_over_->open_chat_with_friend(friend_name);
+  }
+  void open_group_chat(const std::string& group_id, const std::string& group_name) {
+    social_hand_over_->open_group_chat(group_id, group_name);
+  }
+  void show_friends_after_chat() { social_hand_over_->show_friends_after_chat(); }
+  // The friends view now shown, or null.
+  FriendsView* friends_view() const;
+
   void show_toast(const QString& message, const std::string& type = "info",
                   const QString& title = {}, std::function<void()> on_click = {},
                   std::optional<int> duration = std::nullopt) override;
@@ -177,6 +192,7 @@ class ZorvexLauncher : public QMainWindow, public ui::ViewHost {
   void create_game_updates();
   void compose_game_views();
   void compose_window_views();
+  void compose_social_views();
   void bind_shortcuts();
   void _start_services();
   // Stops the social polling and forgets what the social clients kept for the user.
@@ -200,6 +216,8 @@ class ZorvexLauncher : public QMainWindow, public ui::ViewHost {
   std::optional<GameActions> game_actions_;
   std::optional<NotificationsController> notifications_;
   std::optional<SettingsController> settings_;
+  std::optional<SocialHandOver> social_hand_over_;
+  FriendsPage* friends_page_ = nullptr;  // owned by the navigator
   Navigator navigator_;
   ServerStatusMonitor status_monitor_;
   ExitController exit_;
