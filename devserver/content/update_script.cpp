@@ -43,6 +43,9 @@ for file in $(find . -type f | sort); do
   mkdir -p "$install_dir/$(dirname "$file")"
   cp "$file" "$install_dir/$file" || { echo "Nie można zapisać $file" >&2; exit 5; }
   echo "Kopiowanie ${file#./} $((count * 100 / total))%"
+  # A real update copies for a while; the demo's few files would pass faster than a user (or a
+  # test reading the dialog) could follow its progress.
+  sleep 0.5
 done
 echo "Instalacja zakończona 100%"
 )script";

@@ -15,7 +15,8 @@
   X(group_handlers)                       \
   X(static_files)                         \
   X(updater_handlers)                     \
-  X(sound_handlers)
+  X(sound_handlers)                       \
+  X(weather_handlers)
 
 namespace zorvex::devserver {
 #define ZORVEX_DEVSERVER_DECLARE_HANDLER_FILE(name) void register_##name(ServerContext& context);

@@ -50,6 +50,8 @@ std::string usage_text() {
          "  --no-range              archiwa zawsze w całości (bez obsługi Range)\n"
          "  --rate-limit KIB        ogranicz wysyłanie archiwów do KIB KiB/s\n"
          "  --health-503            /health odpowiada 503\n"
+         "  --forecast-down         prognoza Open-Meteo odpowiada 503\n"
+         "  --geocoding-empty       geokodowanie nie znajduje żadnego miejsca\n"
          "  --help                  ta pomoc\n";
 }
 
@@ -64,6 +66,8 @@ ParsedOptions parse_server_options(const std::vector<std::string>& args, ServerO
     if (arg == "--with-large") options.with_large = true;
     else if (arg == "--no-range") options.no_range = true;
     else if (arg == "--health-503") options.health_503 = true;
+    else if (arg == "--forecast-down") options.forecast_down = true;
+    else if (arg == "--geocoding-empty") options.geocoding_empty = true;
     else if (const PathOption* path_flag = path_option(arg)) {
       const auto path = value();
       if (!path || path->empty()) return failure("Brak ścieżki po " + arg);

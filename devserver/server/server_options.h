@@ -25,6 +25,8 @@ struct ServerOptions {
   bool no_range = false;                   // archives always whole, 200, no Content-Range
   std::uint64_t rate_limit_kib = 0;        // archive bodies at most this many KiB/s; 0: no limit
   bool health_503 = false;                 // "/health" answers 503
+  bool forecast_down = false;              // the Open-Meteo forecast answers 503
+  bool geocoding_empty = false;            // geocoding finds no place
 
   // Seams for tests; the command line leaves them alone.
   Clock* clock = nullptr;  // nullptr: the real clock

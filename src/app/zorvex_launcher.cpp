@@ -362,7 +362,7 @@ void ZorvexLauncher::refresh_view(std::string_view view) {
 ui::ContentArea* ZorvexLauncher::content() { return layout_ ? layout_->content() : nullptr; }
 
 void ZorvexLauncher::set_header_title(const QString& title) {
-  if (layout_) layout_->header()->title()->setText(title);
+  if (layout_) layout_->header()->title()->set_text(title);
 }
 
 QString ZorvexLauncher::search_text() const {

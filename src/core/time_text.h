@@ -17,6 +17,12 @@ std::string iso_now();
 // Reads the forms above (with or without fraction, "T" or blank separator) as local time.
 std::optional<SystemTime> parse_iso_local(std::string_view text);
 
+// Times from other clocks carry their offset. iso_utc writes the form with "+00:00";
+// parse_iso_instant reads a trailing "Z" or "±HH:MM", and a time without one as local time, so
+// times of either form compare as the instants they name.
+std::string iso_utc(SystemTime time);
+std::optional<SystemTime> parse_iso_instant(std::string_view text);
+
 // Seconds since the epoch, with fraction.
 double epoch_seconds(SystemTime time);
 SystemTime from_epoch_seconds(double seconds);

@@ -22,16 +22,23 @@ std::optional<std::string> file_md5(const std::filesystem::path& file, std::stri
   ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
   const std::unique_ptr<char[]> block(new char[CHECKSUM_BLOCK_SIZE]);
   Md5 md5;
-  for (;;) {
-    const ssize_t got = ::read(fd, block.get(), CHECKSUM_BLOCK_SIZE);
-    if (got == 0) break;
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      error = fmt::format("{}: {}", file.filename().string(), std::strerror(errno));
-      ::close(fd);
-      return std::nullopt;
+  for (bool at_end = false; !at_end;) {
+    std::size_t filled = 0;
+    while (filled < CHECKSUM_BLOCK_SIZE) {
+      const ssize_t got = ::read(fd, block.get() + filled, CHECKSUM_READ_SIZE);
+      if (got == 0) {
+        at_end = true;
+        break;
+      }
+      if (got < 0) {
+        if (errno == EINTR) continue;
+        error = fmt::format("{}: {}", file.filename().string(), std::strerror(errno));
+        ::close(fd);
+        return std::nullopt;
+      }
+      md5.update(block.get() + filled, static_cast<std::size_t>(got));
+      filled += static_cast<std::size_t>(got);
     }
-    md5.update(block.get(), static_cast<std::size_t>(got));
   }
   ::close(fd);
   return md5.hex_digest();

@@ -135,8 +135,21 @@ void DownloadManager::run_job(const JobPtr& job) {
     fail_unexpectedly(*job, e.what());
   }
   std::lock_guard lock(lock_);
-  const auto it = active_downloads_.find(job->game->id());
+  const std::string& id = job->game->id();
+  const auto it = active_downloads_.find(id);
   if (it != active_downloads_.end() && it->second == job) active_downloads_.erase(it);
+  // A cancel deletes the archive at once, but a transfer that was still connecting can create
+  // it afresh just after: the cancelled job's end deletes it again, unless a new job of the game
+  // (which writes the same file) has started since.
+  if (job->cancelled && !active_downloads_.contains(id) && is_plain_file_name(id))
+    remove_archive(id);
+}
+
+void DownloadManager::remove_archive(const std::string& game_id) const {
+  const auto archive = options_.paths.downloads_dir / (game_id + ".zip");
+  std::error_code ignored;
+  std::filesystem::remove(archive, ignored);
+  clear_rejected_mark(archive);
 }
 
 void DownloadManager::work(DownloadJob& job) {
@@ -344,12 +357,7 @@ bool DownloadManager::cancel_download(const std::string& game_id) {
       std::lock_guard queue_lock(queue_lock_);
       std::erase_if(download_queue_, [&](const JobPtr& job) { return job->game->id() == game_id; });
     }
-    if (is_plain_file_name(game_id)) {
-      const auto archive = options_.paths.downloads_dir / (game_id + ".zip");
-      std::error_code ignored;
-      std::filesystem::remove(archive, ignored);
-      clear_rejected_mark(archive);
-    }
+    if (is_plain_file_name(game_id)) remove_archive(game_id);
   }
   console::print("🛑 Anulowano pobieranie: {}", game_id);
   return true;

@@ -139,6 +139,8 @@ class DownloadManager {
   void fail_unexpectedly(DownloadJob& job, const std::string& error,
                          const std::string& library_text = {});
   bool should_stop(const DownloadJob& job) const;
+  // The game's archive and its rejection mark; holding lock_, with a plain-file-name id.
+  void remove_archive(const std::string& game_id) const;
   void report(DownloadJob& job, int progress, const std::string& status);
   void complete(DownloadJob& job, bool success, const std::string& message);
   void report_to_server(const GameRecord& game, const std::filesystem::path& folder,

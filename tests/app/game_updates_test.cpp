@@ -110,11 +110,13 @@ TEST_F(GameUpdatesTest, TheAutomaticCheckNotifiesEachUpdateAndRefreshesTheBadgeO
   EXPECT_FALSE(controller->check_running()) << "no check without a signed-in user";
   set_current_user(TokenRecord{.username = "kosmonauta", .token = "t", .user_id = 1});
 
+  hold_lookups();  // the check, once started, stays running until released
   controller->schedule_auto_check();
   dispatcher->advance(GameUpdateController::AUTO_UPDATE_DELAY.count() - 1);
   EXPECT_FALSE(controller->check_running());
   dispatcher->advance(1);
   EXPECT_TRUE(controller->check_running());
+  release_lookups();
   finish_check();
 
   EXPECT_TRUE(console.contains("🔍 Sprawdzanie aktualizacji gier...")) << console.joined();

@@ -3,7 +3,6 @@
 #include "client/shared_state.h"
 
 #include <QApplication>
-#include <QGridLayout>
 #include <QVBoxLayout>
 
 #include <chrono>
@@ -98,7 +97,7 @@ void ViewsTest::finish_refresh() {
   dispatcher->run_due();
   for (ui::CardShelf* shelf : services.content()->findChildren<ui::CardShelf*>())
     finish_batches(*shelf);
-  settle();  // the layout too
+  settle();
 }
 
 bool ViewsTest::run_until(const std::function<bool()>& done) {
@@ -117,7 +116,9 @@ void ViewsTest::wait_for_posts(std::size_t count) {
 }
 
 void ViewsTest::finish_batches(ui::CardShelf& shelf) {
-  for (int turn = 0; shelf.building() && turn < 10000; ++turn) QApplication::processEvents();
+  // Laid out first: which cards are near the viewport depends on its size.
+  settle();
+  for (int turn = 0; shelf.building() && turn < 10000; ++turn) settle();
   ASSERT_FALSE(shelf.building());
 }
 
@@ -128,10 +129,8 @@ void ViewsTest::settle() {
 
 std::vector<ui::GameCard*> ViewsTest::cards(const ui::CardShelf& shelf) {
   std::vector<ui::GameCard*> found;
-  if (QGridLayout* grid = shelf.grid())
-    for (int i = 0; i < grid->count(); ++i)
-      if (auto* card = qobject_cast<ui::GameCard*>(grid->itemAt(i)->widget()))
-        found.push_back(card);
+  for (const auto& [index, widget] : shelf.cards())
+    if (auto* card = qobject_cast<ui::GameCard*>(widget)) found.push_back(card);
   return found;
 }
 

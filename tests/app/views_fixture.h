@@ -92,9 +92,11 @@ class ViewsTest : public ::testing::Test {
   bool run_until(const std::function<bool()>& done);
   // Waits until a worker has posted `count` functions (threads finishing, no interval).
   void wait_for_posts(std::size_t count = 1);
+  // Lays the window out and lets the cards in and near the viewport be made.
   static void finish_batches(ui::CardShelf& shelf);
   static void settle();
 
+  // The cards that exist, in and near the viewport, in their order.
   static std::vector<ui::GameCard*> cards(const ui::CardShelf& shelf);
   static std::vector<std::string> card_ids(const ui::CardShelf& shelf);
 

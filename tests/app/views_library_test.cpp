@@ -4,7 +4,6 @@
 #include "ui/kit/themed_label.h"
 #include "views_fixture.h"
 
-#include <QGridLayout>
 
 #include <filesystem>
 
@@ -65,10 +64,12 @@ TEST_F(LibraryViewTest, CardsStackFullWidthAndOfferWhatTheirStateAllows) {
   EXPECT_EQ(button_text(shown[1]), "▶ Graj");
   EXPECT_EQ(shown[1]->state().install_path, folder);
   EXPECT_EQ(button_text(shown[2]), "⬇ Instaluj");
-  QGridLayout& grid = *shelf().grid();
-  EXPECT_EQ(grid.columnCount(), 1);
-  EXPECT_EQ(grid.verticalSpacing(), 5);
-  EXPECT_EQ(shown[0]->width(), shelf().viewport()->width());
+  EXPECT_EQ(shelf().arrangement().columns, 1);
+  EXPECT_EQ(shown[1]->y() - shown[0]->geometry().bottom() - 1, 5);
+  for (const ui::GameCard* card : shown) {
+    EXPECT_EQ(card->x(), 0);
+    EXPECT_EQ(card->width(), shelf().viewport()->width());
+  }
 
   shown[1]->action_button()->click();
   ASSERT_EQ(library.launches.size(), 1u);

@@ -4,7 +4,6 @@
 #include "ui/kit/themed_button.h"
 #include "views_fixture.h"
 
-#include <QGridLayout>
 #include <QScrollBar>
 #include <QTest>
 
@@ -25,36 +24,44 @@ TEST_F(StoreViewTest, SevenGamesFillTwoRowsOfThreeEqualColumnsAndStartTheThird) 
 
   const std::vector<ui::GameCard*> shown = cards(shelf());
   ASSERT_EQ(shown.size(), 7u);
-  QGridLayout& grid = *shelf().grid();
+  const int pitch = ui::GameCard::CARD_HEIGHT + 10;
+  const int column_pitch = shown[1]->x() - shown[0]->x();
   for (std::size_t i = 0; i < shown.size(); ++i) {
-    int row = -1, column = -1, row_span = 0, column_span = 0;
-    grid.getItemPosition(grid.indexOf(shown[i]), &row, &column, &row_span, &column_span);
     EXPECT_EQ(shown[i]->game()->id(), "g" + std::to_string(i + 1));
-    EXPECT_EQ(row, static_cast<int>(i) / 3) << i;
-    EXPECT_EQ(column, static_cast<int>(i) % 3) << i;
+    EXPECT_EQ(shown[i]->y(), static_cast<int>(i / 3) * pitch) << i;
+    EXPECT_EQ(shown[i]->x(), static_cast<int>(i % 3) * column_pitch) << i;
+    // The card's own height: the grid gives it no more and no less.
+    EXPECT_EQ(shown[i]->height(), shown[i]->sizeHint().expandedTo(shown[i]->minimumSizeHint()).height());
     EXPECT_FALSE(shown[i]->state().in_library);
     EXPECT_EQ(shown[i]->action_button(), nullptr);
   }
-  EXPECT_EQ(grid.horizontalSpacing(), 10);
-  EXPECT_EQ(grid.verticalSpacing(), 10);
-  for (int column = 0; column < 3; ++column) EXPECT_EQ(grid.columnStretch(column), 1);
+  EXPECT_EQ(column_pitch, shown[0]->width() + 10);
   EXPECT_EQ(shown[0]->width(), shown[2]->width());
-  EXPECT_EQ(shown[6]->x(), shown[0]->x());
+  EXPECT_EQ(shown[2]->geometry().right(), shelf().viewport()->width() - 1);
 }
 
-TEST_F(StoreViewTest, OnlyCardsNearTheViewportAreShownAndScrollingBringsTheRest) {
+TEST_F(StoreViewTest, OnlyCardsNearTheViewportExistAndScrollingBringsTheRest) {
   publish_numbered_games(30);  // ten rows, far taller than the area
   show(*store);
   finish_refresh();
   const std::vector<ui::GameCard*> shown = cards(shelf());
-  ASSERT_EQ(shown.size(), 30u);
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown.front()->game()->id(), "g1");
   EXPECT_TRUE(shown.front()->isVisible());
-  EXPECT_FALSE(shown.back()->isVisible());
-  EXPECT_EQ(shown.back()->geometry().top(), 9 * (shown.front()->height() + 10));  // its place kept
+  EXPECT_LT(shown.size(), 30u);
+  EXPECT_EQ(shelf().card_count(), 30u);
+  EXPECT_EQ(shelf().card_place(29).top(), 9 * (shown.front()->height() + 10));  // its place
 
-  shelf().verticalScrollBar()->setValue(shelf().verticalScrollBar()->maximum());
-  EXPECT_TRUE(shown.back()->isVisible());
-  EXPECT_FALSE(shown.front()->isVisible());
+  QScrollBar& bar = *shelf().verticalScrollBar();
+  bar.setValue(bar.maximum());
+  finish_batches(shelf());
+  settle();
+  const std::vector<ui::GameCard*> at_end = cards(shelf());
+  ASSERT_FALSE(at_end.empty());
+  EXPECT_EQ(at_end.back()->game()->id(), "g30");
+  EXPECT_TRUE(at_end.back()->isVisible());
+  EXPECT_EQ(at_end.back()->geometry().bottom(), shelf().viewport()->height() - 1);
+  EXPECT_EQ(shelf().card(0), nullptr);
 }
 
 TEST_F(StoreViewTest, OwnedGamesAreLeftOutAndALibraryOfEveryGameSaysSo) {

@@ -49,6 +49,23 @@ TEST(TimeText, RefusesWhatNoClockCanHoldAndSignedFields) {
   EXPECT_GT(*late, std::chrono::system_clock::now()) << "no wrap into the past";
 }
 
+// Times of the server's clock carry an offset and the local clock's none: both name instants.
+TEST(TimeText, InstantsOfEitherFormCompare) {
+  const auto now = time_point_cast<microseconds>(system_clock::now());
+  EXPECT_EQ(parse_iso_instant(iso_utc(now)), now);
+  EXPECT_EQ(parse_iso_instant(iso_local(now)), now);
+  EXPECT_TRUE(iso_utc(now).ends_with("+00:00"));
+  const auto utc = parse_iso_instant("2025-03-01T12:00:00+00:00");
+  ASSERT_TRUE(utc);
+  EXPECT_EQ(parse_iso_instant("2025-03-01T12:00:00Z"), utc);
+  EXPECT_EQ(parse_iso_instant("2025-03-01T14:30:00+02:30"), utc);
+  EXPECT_EQ(parse_iso_instant("2025-03-01T07:00:00.000000-05:00"), utc);
+  for (const char* bad : {"2025-03-01T12:00:00+2", "2025-03-01T12:00:00+02:60",
+                          "2025-03-01T12:00:00+0200", "2025-03-01T12:00:00ZZ", "jutro+00:00",
+                          "2025-03-01T12:00:00.+00:00"})
+    EXPECT_FALSE(parse_iso_instant(bad)) << bad;
+}
+
 TEST(JsonText, RefusesDocumentsNestedDeeperThanTheLimit) {
   const auto nested = [](std::size_t depth, char open, char close) {
     return std::string(depth, open) + std::string(depth, close);

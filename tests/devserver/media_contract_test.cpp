@@ -3,6 +3,9 @@
 #include "demo_data.h"
 #include "media/sound_files.h"
 #include "media/sound_manager.h"
+#include "media/weather_forecast.h"
+#include "media/weather_reading.h"
+#include "media/weather_services.h"
 #include "net/http_client.h"
 #include "server/dev_server.h"
 #include "support/console_capture.h"
@@ -32,6 +35,11 @@ class MediaContractTest : public ::testing::Test {
     deployment_ = load_deployment_settings(options.deployment_path());
   }
   devserver::ServerOptions options() { return DemoData::server_options(folder_ / "deployment.json"); }
+  WeatherServices weather() {
+    return WeatherServices({deployment_.geocoding_url, deployment_.forecast_url,
+                            deployment_.geolocation_url, deployment_.geolocation_fallback_url,
+                            deployment_.text_weather_url});
+  }
 
   std::shared_ptr<testing::ManualDispatcher> dispatcher_ = std::make_shared<testing::ManualDispatcher>();
   testing::TempDir folder_;
@@ -49,6 +57,45 @@ TEST_F(MediaContractTest, TheSoundPackComesFromItsDefaultAddressWithAllNineSound
   EXPECT_TRUE(sounds.is_download_complete()) << console_.joined();
   EXPECT_TRUE(sound_files_present(home_ / "effects"));
   if (sounds.mixer_open()) EXPECT_TRUE(console_.contains("🔊 Załadowano 9 efektów dźwiękowych"));
+}
+
+TEST_F(MediaContractTest, TheWeatherOfATypedOrALocatedCityWithTheWeekAhead) {
+  ASSERT_NO_FATAL_FAILURE(start_server(options()));
+  WeatherServices services = weather();
+  const auto city = services.detect_city();
+  ASSERT_TRUE(city);
+  EXPECT_EQ(*city, "Tarnów");
+
+  const CardWeather card = fetch_card_weather(services, *city);
+  EXPECT_EQ(card.source, CardWeather::Source::OpenMeteo) << console_.joined();
+  EXPECT_EQ(card.reading["city"], "Tarnów");
+  EXPECT_TRUE(card.temperature.ends_with("°")) << card.temperature;
+
+  const DetailWeather detail = fetch_detail_weather(services, "Zielona Góra");
+  ASSERT_EQ(detail.source, DetailWeather::Source::OpenMeteo);
+  const FullForecastView view = full_forecast_view(detail.document);
+  EXPECT_EQ(view.place, "📍 Zielona Góra, Polska");
+  ASSERT_EQ(view.days.size(), FORECAST_DAYS);
+  EXPECT_TRUE(view.days[0].sun);
+}
+
+TEST_F(MediaContractTest, TheFaultSwitchesLeadToTheTextWeather) {
+  for (const bool forecast_down : {true, false}) {
+    SCOPED_TRACE(forecast_down ? "forecast down" : "no geocoding result");
+    devserver::ServerOptions faulty = options();
+    faulty.forecast_down = forecast_down;
+    faulty.geocoding_empty = !forecast_down;
+    ASSERT_NO_FATAL_FAILURE(start_server(faulty));
+    WeatherServices services = weather();
+    const CardWeather card = fetch_card_weather(services, "Nowy Sącz");
+    EXPECT_EQ(card.source, CardWeather::Source::TextWeather);
+    EXPECT_EQ(card.description, "Częściowe zachmurzenie");
+    EXPECT_EQ(card.icon, "⛅");
+    const DetailWeather detail = fetch_detail_weather(services, "Nowy Sącz");
+    ASSERT_EQ(detail.source, DetailWeather::Source::TextWeather);
+    EXPECT_EQ(fallback_forecast_view(detail.document, "Nowy Sącz").place, "📍 Nowy Sącz, Polska");
+    server_.reset();
+  }
 }
 
 }  // namespace

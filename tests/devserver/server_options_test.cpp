@@ -9,7 +9,7 @@ TEST(ServerOptions, ReadsEveryOption) {
   const auto parsed = parse_server_options(
       {"--data", "d", "--port", "0", "--deployment-file", "out/dep.json", "--demo-game", "g",
        "--with-large", "--no-range", "--rate-limit", "256", "--health-503", "--newer-build", "g1",
-       "--newer-build", "7"},
+       "--newer-build", "7", "--forecast-down", "--geocoding-empty"},
       ServerOptions{});
   ASSERT_TRUE(parsed.options) << parsed.message;
   const ServerOptions& o = *parsed.options;
@@ -18,6 +18,7 @@ TEST(ServerOptions, ReadsEveryOption) {
   EXPECT_EQ(o.deployment_path(), "out/dep.json");
   EXPECT_EQ(o.demo_program, "g");
   EXPECT_TRUE(o.with_large && o.no_range && o.health_503);
+  EXPECT_TRUE(o.forecast_down && o.geocoding_empty);
   EXPECT_EQ(o.rate_limit_kib, 256u);
   EXPECT_EQ(o.newer_builds, (std::vector<std::string>{"g1", "7"}));
 }

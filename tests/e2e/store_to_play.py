@@ -17,7 +17,7 @@ import urllib.request
 
 import pyatspi
 from launcher_ui import (MAIN_TITLE, click, fail, find, find_window, launcher_app, nodes, press,
-                         press_until, screenshot, status_is, wait)
+                         press_until, screenshot, showing, status_is, wait)
 
 API_URL, CA_BUNDLE, HOME, SHOTS = sys.argv[1:5]
 TLS = ssl.create_default_context(cafile=CA_BUNDLE)
@@ -28,9 +28,73 @@ def get(url):
         return answer.read()
 
 
-def shown_names(catalogue_names):
-    """The games with a card: cards out of sight are there too, hidden, and old ones go soon."""
+def card_area_bar():
+    """The vertical bar of the card area: the rightmost scroll bar on the screen (the sidebar's
+    is at the left); None while everything fits."""
+    bars = [bar for bar in nodes(launcher_app(), "scroll bar") if showing(bar)]
+    if not bars:
+        return None
+    return max(bars, key=lambda bar: bar.queryComponent().getExtents(pyatspi.DESKTOP_COORDS).x)
+
+
+def names_now(catalogue_names):
     return {label.name for label in nodes(launcher_app(), "label") if label.name in catalogue_names}
+
+
+def settled(read, seconds=5):
+    """What read() gives once two reads 0.2 s apart agree (the cards of a new place are made
+    over a few turns), or the last read after the time."""
+    deadline = time.monotonic() + seconds
+    last = read()
+    while time.monotonic() < deadline:
+        time.sleep(0.2)
+        now = read()
+        if now == last:
+            return now
+        last = now
+    return last
+
+
+def card_positions(catalogue_names):
+    """Scrolls the card area from top to bottom, a few rows at a time, and back to the top,
+    giving at each place the names on its cards once they are made."""
+    bar = card_area_bar()
+    value = bar.queryValue() if bar else None
+    if value is None or value.maximumValue <= value.minimumValue:
+        yield settled(lambda: names_now(catalogue_names))
+        return
+    position = value.minimumValue
+    while True:
+        value.currentValue = position
+        yield settled(lambda: names_now(catalogue_names))
+        if position >= value.maximumValue:
+            break
+        position = min(position + 400, value.maximumValue)
+    value.currentValue = value.minimumValue
+
+
+def shown_names(catalogue_names):
+    """The games with a card: only the cards in and near the view exist, so the area is
+    scrolled through; old cards go soon after a refresh."""
+    seen = set()
+    for names_there in card_positions(catalogue_names):
+        seen |= names_there
+    return seen
+
+
+def card_label_in_view(name):
+    """The name label of the game's card, scrolled into the card area's view."""
+    for _ in card_positions(names):
+        label = find("label", name)
+        bar = card_area_bar()
+        if label and bar:
+            box = label.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+            area = bar.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+            if area.y <= box.y and box.y + box.height <= area.y + area.height:
+                return label
+        elif label:
+            return label
+    return None
 
 
 catalogue = json.loads(get(API_URL + "/games"))
@@ -53,7 +117,7 @@ print(f"search 'ko': {sorted(expected)}")
 search.queryEditableText().setTextContents("")
 wait(lambda: shown_names(names) == names, 30, "clearing the search does not bring every game back")
 
-click(wait(lambda: find("label", name), 10, f"no card of {name}"))
+click(wait(lambda: card_label_in_view(name), 30, f"no card of {name}"))
 page = wait(lambda: find_window(f"{name} - Szczegóły"), 20, "the card opened no detail window")
 wait(lambda: find("label", f"1 / {len(game['screenshots'])}", page), 10, "no screenshot counter")
 wait(lambda: not find("label", "🖼️", page), 30, "the screenshots did not load")
@@ -81,10 +145,13 @@ def download_dialog():
 press_until(lambda: find("push button", "⬇ Instaluj"), download_dialog, 30,
             "⬇ Instaluj opened no download dialog")
 download = download_dialog()
-wait(lambda: find("label", "✅ Zakończone!", download), 120, "the download did not complete")
+# The dialog closes itself 2 s after a good installation, so a slow machine may find it gone
+# before it has read "✅ Zakończone!" or reached "Zamknij": the run waits for the close instead
+# of racing it, and the installation shows in the toast, the card and the folder.
+wait(lambda: not download_dialog() or find("label", "✅ Zakończone!", download), 120,
+     "the download did not complete")
 wait(lambda: find("label", "Gra zainstalowana!"), 10, "no toast for the installation")
-screenshot(SHOTS, f"Pobieranie: {name}", "download_dialog.png")
-press(wait(lambda: find("push button", "Zamknij", download), 10, "no Zamknij on the download dialog"))
+wait(lambda: not download_dialog(), 30, "the download dialog stayed open after the installation")
 play = wait(lambda: find("push button", "▶ Graj"), 30, "the installed game offers no ▶ Graj")
 if not os.path.isfile(os.path.join(HOME, "ZorvexLauncher", "Games", game_id, "game.exe")):
     fail("the game was not installed into Games/")

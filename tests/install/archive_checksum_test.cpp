@@ -43,6 +43,28 @@ TEST(VerifyChecksum, ComparesWithoutCaseAndSkipsWhenNoneIsGiven) {
   }
 }
 
+TEST(FileMd5, EveryByteCountsInOrderAcrossReadsAndBlocks) {
+  testing::TempDir temp;
+  // Bytes that differ from place to place, so a piece hashed twice, skipped or out of order
+  // changes the digest; sizes around the read and block edges.
+  const std::size_t sizes[] = {0,
+                               1,
+                               CHECKSUM_READ_SIZE - 1,
+                               CHECKSUM_READ_SIZE,
+                               CHECKSUM_READ_SIZE + 1,
+                               CHECKSUM_BLOCK_SIZE,
+                               CHECKSUM_BLOCK_SIZE + 1,
+                               2 * CHECKSUM_BLOCK_SIZE + CHECKSUM_READ_SIZE + 3};
+  for (const std::size_t size : sizes) {
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 2654435761u) >> 13);
+    testing::write_file(temp / "a.zip", bytes);
+    std::string error;
+    EXPECT_EQ(file_md5(temp / "a.zip", error), md5_hex(bytes)) << size;
+    EXPECT_EQ(error, "") << size;
+  }
+}
+
 TEST(VerifyChecksum, AnUnreadableFilePassesWithAWarning) {
   testing::ConsoleCapture console;
   EXPECT_TRUE(

@@ -7,11 +7,21 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 #include <ostream>
 
 inline void PrintTo(const QString& text, std::ostream* out) {
   *out << '"' << text.toStdString() << '"';
+}
+
+inline void PrintTo(const QStringList& texts, std::ostream* out) {
+  *out << '[';
+  for (qsizetype i = 0; i < texts.size(); ++i) {
+    if (i > 0) *out << ", ";
+    PrintTo(texts[i], out);
+  }
+  *out << ']';
 }
 
 inline void PrintTo(const QSize& size, std::ostream* out) {

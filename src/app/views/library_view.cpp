@@ -70,7 +70,8 @@ void LibraryView::build(ui::ViewHost& host) {
   content->column()->addWidget(bar);
   content->column()->addSpacing(BAR_GAP);
 
-  lib_container_ = new ui::CardShelf(content, {.columns = 1, .spacing = CARD_SPACING});
+  lib_container_ = new ui::CardShelf(
+      content, {.columns = 1, .spacing = CARD_SPACING, .row_height = ui::GameCard::CARD_HEIGHT});
   content->column()->addWidget(lib_container_, 1);
   refresh_library();
 }

@@ -54,7 +54,9 @@ void StoreView::build(ui::ViewHost& host) {
   content->column()->addWidget(bar);
   content->column()->addSpacing(BAR_GAP);
 
-  store_container_ = new ui::CardShelf(content, {.columns = COLUMNS, .spacing = CARD_SPACING});
+  store_container_ = new ui::CardShelf(
+      content,
+      {.columns = COLUMNS, .spacing = CARD_SPACING, .row_height = ui::GameCard::CARD_HEIGHT});
   content->column()->addWidget(store_container_, 1);
   refresh_store();
 }

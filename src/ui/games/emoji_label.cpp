@@ -1,5 +1,6 @@
 #include "ui/games/emoji_label.h"
 
+#include "ui/kit/emoji_font.h"
 #include "ui/kit/style.h"
 
 #include <QFontMetrics>
@@ -39,8 +40,8 @@ EmojiLabel::EmojiLabel(QWidget* parent, const QString& text, int font_size,
   setAccessibleName(text);
   setAlignment(Qt::AlignCenter);
   setAttribute(Qt::WA_TranslucentBackground);
-  setPixmap(drawn_text(text, sized_font(font(), font_size, false), qt_color(colour),
-                       devicePixelRatioF()));
+  setPixmap(drawn_text(text, font_for_text(sized_font(font(), font_size, false), text),
+                       qt_color(colour), devicePixelRatioF()));
 }
 
 }  // namespace zorvex::ui

@@ -1,5 +1,6 @@
 #include "ui/kit/dark_appearance.h"
 
+#include "ui/kit/emoji_font.h"
 #include "ui/kit/style.h"
 
 #include <QApplication>
@@ -9,7 +10,7 @@
 
 namespace zorvex::ui {
 
-const QStringList FONT_FAMILIES = {"DejaVu Sans", "Noto Color Emoji", "Symbola"};
+const QStringList FONT_FAMILIES = {"DejaVu Sans", COLOUR_EMOJI_FAMILY, "Symbola"};
 
 void apply_dark_appearance(QApplication& app) {
   app.setStyle(QStyleFactory::create("Fusion"));

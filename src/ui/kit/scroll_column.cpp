@@ -9,52 +9,57 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <set>
+
 namespace zorvex::ui {
 namespace {
 
+// Widgets, and so their accessible interfaces, live on the UI thread alone.
+std::set<QString>& plain_classes() {
+  static std::set<QString> names;
+  return names;
+}
+
 // Qt's own accessible scroll area (Qt 6.4) takes a child by index from a list it builds anew
 // without checking the index, and its list shrinks when the vertical bar hides: a screen reader
-// that asks for the children just after a filter change crashes the launcher. A scroll column
-// is presented as a plain widget instead, whose children are taken with the bounds checked.
+// that asks for the children just after a filter change crashed the launcher. A scroll area is
+// presented as a plain widget instead, whose children are taken with the bounds checked.
 QAccessibleInterface* scroll_column_accessible(const QString& class_name, QObject* object) {
-  if (class_name != QLatin1String(ScrollColumn::staticMetaObject.className())) return nullptr;
+  if (!plain_classes().contains(class_name)) return nullptr;
   auto* widget = qobject_cast<QWidget*>(object);
   return widget != nullptr ? new QAccessibleWidget(widget, QAccessible::Client) : nullptr;
 }
 
 }  // namespace
 
-ScrollColumn::ScrollColumn(QWidget* parent, ScrollStyle style)
-    : QScrollArea(parent), content_(new QWidget), column_(new QVBoxLayout(content_)) {
-  static const bool accessible_installed =
+void present_plainly_to_screen_readers(const QMetaObject& type) {
+  static const bool factory_installed =
       (QAccessible::installFactory(scroll_column_accessible), true);
-  (void)accessible_installed;
-  setFrameShape(QFrame::NoFrame);
-  setWidgetResizable(true);
-  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  column_->setContentsMargins(0, 0, 0, 0);
-  column_->setAlignment(Qt::AlignTop);
-  setWidget(content_);
-  viewport()->setAutoFillBackground(false);
-  content_->setAutoFillBackground(false);
+  (void)factory_installed;
+  plain_classes().insert(QString::fromLatin1(type.className()));
+}
 
+void apply_scroll_style(QAbstractScrollArea& area, const ScrollStyle& style) {
+  area.setFrameShape(QFrame::NoFrame);
+  area.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  area.viewport()->setAutoFillBackground(false);
   // The fill goes through the palette and the style sheet onto the scroll bar alone: a style
   // sheet on the area would reach every widget in the column, and restyling hundreds of cards
   // through it costs a third of their build time and memory.
   if (style.fill != "transparent") {
-    QPalette fill = viewport()->palette();
+    QPalette fill = area.viewport()->palette();
     fill.setColor(QPalette::Window, QColor(QString::fromStdString(style.fill)));
-    viewport()->setPalette(fill);
-    viewport()->setAutoFillBackground(true);
+    area.viewport()->setPalette(fill);
+    area.viewport()->setAutoFillBackground(true);
   }
   StyleSheet bar(QScrollBar::staticMetaObject);
   bar.rule(":vertical")
       .set("background", "transparent")
-      .set_px("width", BAR_WIDTH)
+      .set_px("width", ScrollColumn::BAR_WIDTH)
       .set_px("margin", 0)
       .rule("::handle:vertical")
       .set("background", style.bar)
-      .set_px("border-radius", BAR_WIDTH / 2)
+      .set_px("border-radius", ScrollColumn::BAR_WIDTH / 2)
       .set_px("min-height", 30)
       .rule("::handle:vertical:hover")
       .set("background", style.bar_hover)
@@ -66,7 +71,18 @@ ScrollColumn::ScrollColumn(QWidget* parent, ScrollStyle style)
       .set("background", "none")
       .rule("::sub-page:vertical")
       .set("background", "none");
-  verticalScrollBar()->setStyleSheet(bar.text());
+  area.verticalScrollBar()->setStyleSheet(bar.text());
+}
+
+ScrollColumn::ScrollColumn(QWidget* parent, ScrollStyle style)
+    : QScrollArea(parent), content_(new QWidget), column_(new QVBoxLayout(content_)) {
+  present_plainly_to_screen_readers(staticMetaObject);
+  setWidgetResizable(true);
+  column_->setContentsMargins(0, 0, 0, 0);
+  column_->setAlignment(Qt::AlignTop);
+  setWidget(content_);
+  content_->setAutoFillBackground(false);
+  apply_scroll_style(*this, style);
 }
 
 void ScrollColumn::clear() {

@@ -6,6 +6,7 @@
 
 #include <string>
 
+class QAbstractScrollArea;
 class QVBoxLayout;
 
 namespace zorvex::ui {
@@ -15,6 +16,14 @@ struct ScrollStyle {
   std::string bar = std::string(COLORS["text_muted"]);
   std::string bar_hover = std::string(COLORS["accent"]);
 };
+
+// Gives `area` the launcher's look: no frame, no horizontal bar, the thin themed vertical bar,
+// and the fill on the viewport alone.
+void apply_scroll_style(QAbstractScrollArea& area, const ScrollStyle& style);
+
+// Screen readers see scroll areas of class `type` (and of classes derived from it) as plain
+// widgets whose children are taken with the bounds checked (see scroll_column.cpp for why).
+void present_plainly_to_screen_readers(const QMetaObject& type);
 
 // A vertically scrolling column: widgets added to column() stand top to bottom and take the
 // full width; the column scrolls when they are taller than the area.

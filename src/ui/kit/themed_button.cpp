@@ -1,5 +1,6 @@
 #include "ui/kit/themed_button.h"
 
+#include "ui/kit/emoji_font.h"
 #include "ui/kit/style.h"
 
 #include <algorithm>
@@ -27,7 +28,7 @@ void ThemedButton::set_button_style(ButtonStyle style) {
       .set("background-color", COLORS["border"])
       .set("color", COLORS["text_secondary"]);
   setStyleSheet(sheet.text());
-  setFont(sized_font(font(), style_.font_size, style_.bold));
+  setFont(font_for_text(sized_font(font(), style_.font_size, style_.bold), text()));
   // Qt's size hint for a style-sheet button can fall short of an emoji's width.
   if (style_.min_width > 0)
     setMinimumWidth(std::max(style_.min_width, fontMetrics().horizontalAdvance(text()) +

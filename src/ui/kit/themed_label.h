@@ -29,6 +29,9 @@ class ThemedLabel : public QLabel {
  public:
   ThemedLabel(QWidget* parent, const QString& text, LabelStyle style = {});
 
+  // Sets the text and the font's families for it (a colour emoji's font first where it asks
+  // for one): use it in place of setText for texts that may hold an emoji.
+  void set_text(const QString& text);
   void set_label_style(LabelStyle style);
   const LabelStyle& label_style() const { return style_; }
 

@@ -1,137 +1,217 @@
 #include "ui/shell/card_shelf.h"
 
-#include "ui/shell/card_batch_builder.h"
+#include "ui/kit/scroll_column.h"
 
-#include <QGridLayout>
+#include <QResizeEvent>
 #include <QScrollBar>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <climits>
 
 namespace zorvex::ui {
 namespace {
 
-// A thousand cards deleted in one go hold the UI thread for about a tenth of a second; this
-// many take a few milliseconds.
-constexpr qsizetype CARDS_DROPPED_PER_TURN = 100;
-constexpr const char* DISPOSING = "zorvex_card_shelf_disposing";
-
-void drop_batch(QWidget* host) {
-  const QList<QWidget*> cards = host->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
-  const qsizetype count = std::min(cards.size(), CARDS_DROPPED_PER_TURN);
-  for (qsizetype i = 0; i < count; ++i) delete cards[i];
-  if (cards.size() > count) QTimer::singleShot(0, host, [host] { drop_batch(host); });
-  else host->deleteLater();
-}
-
-// Hides the host at once and deletes its cards a batch per turn of the event loop, then the
-// host itself.
-void dispose_in_batches(QWidget* host) {
-  if (host->property(DISPOSING).toBool()) return;
-  host->setProperty(DISPOSING, true);
-  host->hide();
-  delete host->layout();  // only its items: the cards wait for their turn
-  QTimer::singleShot(0, host, [host] { drop_batch(host); });
+long long clamped_to_int(long long value) {
+  return std::clamp<long long>(value, INT_MIN, INT_MAX);
 }
 
 }  // namespace
 
 CardShelf::CardShelf(QWidget* parent, Arrangement arrangement)
-    : ScrollColumn(parent), arrangement_(arrangement) {
-  connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { show_visible_range(); });
+    : QAbstractScrollArea(parent), arrangement_(arrangement), batches_(this) {
+  present_plainly_to_screen_readers(staticMetaObject);
+  apply_scroll_style(*this, {});
+  arrangement_.columns = std::max(arrangement_.columns, 1);
+  arrangement_.spacing = std::max(arrangement_.spacing, 0);
+  arrangement_.row_height = std::max(arrangement_.row_height, 1);
+  verticalScrollBar()->setSingleStep(SCROLL_STEP);
+  batches_.setInterval(0);
+  connect(&batches_, &QTimer::timeout, this, &CardShelf::make_batch);
   replace_content();
 }
 
 CardShelf::~CardShelf() {
-  // The cards outlive the area by a few turns of the event loop rather than going all at once.
-  delete builder_;
-  for (QWidget* host : content()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-    host->setParent(nullptr);
-    dispose_in_batches(host);
-  }
+  // The cards go with the viewport; nothing of theirs may reach back here meanwhile.
+  batches_.stop();
+  make_ = nullptr;
 }
 
 QWidget* CardShelf::replace_content() {
-  // The builder stops at once: it would build into a layout that is about to go.
-  delete builder_;
-  builder_ = nullptr;
-  grid_ = nullptr;
+  batches_.stop();
+  made_.clear();
+  count_ = 0;
+  make_ = nullptr;
   message_ = nullptr;
   if (host_) {
-    column()->removeWidget(host_);
-    dispose_in_batches(host_);
+    // Its few cards go once control is back in the event loop, so a card may replace the grid
+    // from its own click.
+    host_->hide();
+    host_->deleteLater();
   }
-  host_ = new QWidget(content());
-  column()->addWidget(host_);
+  host_ = new QWidget(viewport());
+  host_->setGeometry(viewport()->rect());
+  host_->show();
   return host_;
 }
 
 void CardShelf::show_message(const QString& text, LabelStyle style) {
   QWidget* host = replace_content();
+  update_scroll_range();
   auto* lines = new QVBoxLayout(host);
   lines->setContentsMargins(MESSAGE_MARGIN, MESSAGE_MARGIN, MESSAGE_MARGIN, MESSAGE_MARGIN);
   lines->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
   message_ = new ThemedLabel(host, text, std::move(style));
   lines->addWidget(message_);
+  message_->show();
 }
 
 void CardShelf::show_cards(std::size_t count, MakeCard make_card) {
-  QWidget* host = replace_content();
-  auto* grid = new QGridLayout(host);
-  grid->setContentsMargins(0, 0, 0, 0);
-  grid->setSpacing(arrangement_.spacing);
-  grid->setAlignment(Qt::AlignTop);
-  // The grid grows as batches arrive instead of squeezing the rows it already has.
-  grid->setSizeConstraint(QLayout::SetMinimumSize);
-  for (int column = 0; column < arrangement_.columns; ++column) grid->setColumnStretch(column, 1);
-  grid_ = grid;
-  builder_ = new CardBatchBuilder(grid);
-  const int columns = arrangement_.columns;
-  auto place = [this, grid, host, columns, make = std::move(make_card)](
-                   std::size_t index) -> QWidget* {
-    QWidget* card = make(host, index);
-    if (card == nullptr) return nullptr;
-    QSizePolicy policy = card->sizePolicy();
-    policy.setRetainSizeWhenHidden(true);  // a card out of sight keeps its place
-    card->setSizePolicy(policy);
-    card->hide();
-    grid->addWidget(card, static_cast<int>(index) / columns, static_cast<int>(index) % columns);
-    // Its place is known once the batch has been laid out, a turn later.
-    schedule_range_update();
-    return nullptr;  // shown by the range update, not by the builder
-  };
-  builder_->start(count, std::move(place));
+  replace_content();
+  count_ = count;
+  make_ = std::move(make_card);
+  // The scroll position stays where it can, so a refresh of the same games keeps the user's
+  // place; a range that shrank moves it, and the grid is arranged either way.
+  update_scroll_range();
+  arrange();
 }
 
-void CardShelf::schedule_range_update() {
-  if (range_update_pending_) return;
-  range_update_pending_ = true;
-  QTimer::singleShot(0, this, [this] {
-    range_update_pending_ = false;
-    show_visible_range();
-  });
+std::vector<std::pair<std::size_t, QWidget*>> CardShelf::cards() const {
+  std::vector<std::pair<std::size_t, QWidget*>> found;
+  for (const auto& [index, card] : made_)
+    if (card != nullptr) found.emplace_back(index, card);
+  return found;
 }
 
-void CardShelf::show_visible_range() {
-  if (grid_ == nullptr) return;
-  // What the viewport shows, in the host's coordinates, and as much again above and below.
-  const int height = viewport()->height();
-  const QRect seen(0, verticalScrollBar()->value() - host_->y() - height, host_->width(),
-                   3 * height);
-  for (int i = 0; i < grid_->count(); ++i) {
-    QWidget* card = grid_->itemAt(i)->widget();
-    if (card == nullptr) continue;
-    const bool wanted = card->geometry().intersects(seen);
-    if (wanted == card->isHidden()) card->setVisible(wanted);
+QWidget* CardShelf::card(std::size_t index) const {
+  const auto found = made_.find(index);
+  return found == made_.end() ? nullptr : found->second;
+}
+
+QRect CardShelf::card_place(std::size_t index) const {
+  const long long columns = arrangement_.columns;
+  const long long spacing = arrangement_.spacing;
+  const long long column = static_cast<long long>(index % columns);
+  const long long row = static_cast<long long>(index / columns);
+  // Columns share the width as a grid of equal stretches would.
+  const long long width = std::max(viewport()->width(), 0);
+  const long long cards_width = std::max(width - (columns - 1) * spacing, 0LL);
+  const long long left = column * cards_width / columns + column * spacing;
+  const long long right = (column + 1) * cards_width / columns + column * spacing;
+  const long long top = row * (arrangement_.row_height + spacing);
+  return QRect(static_cast<int>(left), static_cast<int>(clamped_to_int(top)),
+               static_cast<int>(right - left), arrangement_.row_height);
+}
+
+void CardShelf::scroll_to(std::size_t index) {
+  if (index >= count_) return;
+  const QRect place = card_place(index);
+  QScrollBar& bar = *verticalScrollBar();
+  if (place.top() < bar.value()) bar.setValue(place.top());
+  else if (place.bottom() >= bar.value() + viewport()->height())
+    bar.setValue(place.bottom() + 1 - viewport()->height());
+}
+
+bool CardShelf::building() const {
+  const long long top = verticalScrollBar()->value();
+  const long long page = std::max(viewport()->height(), 1);
+  const Reach wanted = cards_between(top - page, top + 2 * page);
+  for (std::size_t i = wanted.first; i < wanted.end; ++i)
+    if (!made_.contains(i)) return true;
+  return false;
+}
+
+void CardShelf::update_scroll_range() {
+  const long long columns = arrangement_.columns;
+  const long long rows = (static_cast<long long>(count_) + columns - 1) / columns;
+  const long long height =
+      rows == 0 ? 0 : rows * (arrangement_.row_height + arrangement_.spacing) - arrangement_.spacing;
+  const int page = viewport()->height();
+  verticalScrollBar()->setPageStep(page);
+  verticalScrollBar()->setRange(0, static_cast<int>(clamped_to_int(std::max(height - page, 0LL))));
+}
+
+CardShelf::Reach CardShelf::cards_between(long long top, long long bottom) const {
+  if (count_ == 0 || bottom <= 0 || bottom <= top) return {};
+  const long long columns = arrangement_.columns;
+  const long long pitch = arrangement_.row_height + arrangement_.spacing;
+  const long long rows = (static_cast<long long>(count_) + columns - 1) / columns;
+  const long long first_row = std::max(top, 0LL) / pitch;
+  const long long end_row = std::min(rows, (bottom + pitch - 1) / pitch);
+  if (first_row >= end_row) return {};
+  return {static_cast<std::size_t>(first_row * columns),
+          std::min(count_, static_cast<std::size_t>(end_row * columns))};
+}
+
+void CardShelf::arrange() {
+  if (count_ == 0) return;
+  const long long top = verticalScrollBar()->value();
+  const long long page = std::max(viewport()->height(), 1);
+  // Cards go only once they are two screens away, so scrolling back and forth a little does
+  // not make the same cards again and again.
+  const Reach kept = cards_between(top - 2 * page, top + 3 * page);
+  for (auto it = made_.begin(); it != made_.end();) {
+    const auto [index, card] = *it;
+    if (index >= kept.first && index < kept.end) {
+      if (card != nullptr) place(index, card);
+      ++it;
+      continue;
+    }
+    if (card != nullptr) {
+      card->hide();
+      card->deleteLater();
+    }
+    it = made_.erase(it);
   }
+  const Reach seen = cards_between(top, top + page);
+  for (std::size_t i = seen.first; i < seen.end && make_; ++i)
+    if (!made_.contains(i)) make_card(i);
+  if (building()) batches_.start();
+}
+
+void CardShelf::make_card(std::size_t index) {
+  QWidget* card = make_(host_, index);
+  made_[index] = card;
+  if (card == nullptr) return;
+  place(index, card);
+  card->show();
+}
+
+void CardShelf::place(std::size_t index, QWidget* card) const {
+  QRect at = card_place(index);
+  at.translate(0, -verticalScrollBar()->value());
+  if (card->geometry() != at) card->setGeometry(at);
+}
+
+void CardShelf::make_batch() {
+  const long long top = verticalScrollBar()->value();
+  const long long page = std::max(viewport()->height(), 1);
+  const Reach seen = cards_between(top, top + page);
+  const Reach wanted = cards_between(top - page, top + 2 * page);
+  // The viewport's own first, then below it, where a reader goes on, then above it from the
+  // nearest row up.
+  std::vector<std::size_t> order;
+  for (std::size_t i = seen.first; i < seen.end; ++i) order.push_back(i);
+  for (std::size_t i = std::max(seen.end, wanted.first); i < wanted.end; ++i) order.push_back(i);
+  for (std::size_t i = std::min(seen.first, wanted.end); i > wanted.first; --i)
+    order.push_back(i - 1);
+  int made = 0;
+  for (std::size_t i : order) {
+    if (made == CARDS_PER_TURN || !make_) break;
+    if (made_.contains(i)) continue;
+    make_card(i);
+    ++made;
+  }
+  if (!building()) batches_.stop();
 }
 
 void CardShelf::resizeEvent(QResizeEvent* event) {
-  ScrollColumn::resizeEvent(event);
-  schedule_range_update();
+  QAbstractScrollArea::resizeEvent(event);
+  host_->setGeometry(viewport()->rect());
+  update_scroll_range();
+  arrange();
 }
 
-bool CardShelf::building() const { return builder_ != nullptr && builder_->running(); }
+void CardShelf::scrollContentsBy(int, int) { arrange(); }
 
 }  // namespace zorvex::ui

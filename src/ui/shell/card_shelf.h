@@ -1,34 +1,40 @@
 #pragma once
 
-#include "ui/kit/scroll_column.h"
 #include "ui/kit/themed_label.h"
 #include "ui/kit/view_guard.h"
 
+#include <QAbstractScrollArea>
+#include <QTimer>
+
 #include <cstddef>
 #include <functional>
+#include <map>
 #include <memory>
-
-class QGridLayout;
+#include <vector>
 
 namespace zorvex::ui {
 
-class CardBatchBuilder;
-
-// The scrolling area of a game view: one message, or game cards in a grid of equal columns,
-// built a batch per turn of the event loop so that a thousand never freeze the window. Only the
-// cards in and near the viewport are shown: the others keep their place hidden, so hiding or
-// moving the area touches a few cards, not all. Showing something new hides the old cards at
-// once, stops the batches still to come, and deletes the old cards a batch per turn too; so
-// does the area's own end.
-class CardShelf : public ScrollColumn {
+// The scrolling area of a game view: one message, or game cards in a grid of equal columns.
+// The grid is virtual: its height is computed from the number of cards, and only the cards in
+// and near the viewport exist, placed by hand, so any number of games can be scrolled through
+// (no layout grows taller than Qt allows) and a scroll, a resize or leaving the view touches a
+// few dozen cards, however many the grid holds. The cards on screen are made at once, those
+// just above and below a few per turn of the event loop; cards that scroll well out of reach
+// go. Showing something new replaces the old cards at once.
+class CardShelf : public QAbstractScrollArea {
   Q_OBJECT
 
  public:
   static constexpr int MESSAGE_MARGIN = 50;
+  // A batch of this many store cards stays well below 50 ms on the UI thread (bench/store).
+  static constexpr int CARDS_PER_TURN = 16;
+  // A wheel step, as in the other scroll columns.
+  static constexpr int SCROLL_STEP = 20;
 
   struct Arrangement {
     int columns = 1;
-    int spacing = 0;  // between cards, both ways
+    int spacing = 0;     // between cards, both ways
+    int row_height = 1;  // each card's height
   };
   // Makes card `index` as a child of `host`; null when it could not be made.
   using MakeCard = std::function<QWidget*(QWidget* host, std::size_t index)>;
@@ -43,25 +49,47 @@ class CardShelf : public ScrollColumn {
   // Card i goes to row i / columns, column i % columns.
   void show_cards(std::size_t count, MakeCard make_card);
 
-  // The grid of the cards now shown; null while a message is.
-  QGridLayout* grid() const { return grid_; }
   ThemedLabel* message() const { return message_; }
+  const Arrangement& arrangement() const { return arrangement_; }
+  // The cards of the grid now shown, made or not; 0 while a message is.
+  std::size_t card_count() const { return count_; }
+  // The cards that exist now, by index: those in and near the viewport.
+  std::vector<std::pair<std::size_t, QWidget*>> cards() const;
+  // Card `index` while it exists, else null.
+  QWidget* card(std::size_t index) const;
+  // Where card `index` stands in the whole grid, whose top is 0.
+  QRect card_place(std::size_t index) const;
+  // Scrolls so that card `index` is in view.
+  void scroll_to(std::size_t index);
+  // True while cards in or near the viewport are still to be made.
   bool building() const;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void scrollContentsBy(int dx, int dy) override;
 
  private:
+  struct Reach {
+    std::size_t first = 0;
+    std::size_t end = 0;  // one past the last
+  };
+
   QWidget* replace_content();
-  void schedule_range_update();
-  void show_visible_range();
+  void update_scroll_range();
+  // The cards of the rows that meet `top` to `bottom` of the grid.
+  Reach cards_between(long long top, long long bottom) const;
+  void arrange();
+  void make_card(std::size_t index);
+  void place(std::size_t index, QWidget* card) const;
+  void make_batch();
 
   Arrangement arrangement_;
-  QWidget* host_ = nullptr;  // what is shown; the ones before it are on their way out
-  QGridLayout* grid_ = nullptr;
+  QWidget* host_ = nullptr;  // what is shown, the size of the viewport
   ThemedLabel* message_ = nullptr;
-  CardBatchBuilder* builder_ = nullptr;
-  bool range_update_pending_ = false;
+  std::size_t count_ = 0;
+  MakeCard make_;
+  std::map<std::size_t, QWidget*> made_;  // null: tried, and not made
+  QTimer batches_;
   ViewGuard guard_;
 };
 

@@ -114,11 +114,12 @@ TEST(StarBackground, PaintsStarsOnItsDarkCanvas) {
   EXPECT_EQ(image.pixelColor(0, 0).name(), "#0a0a1a");
   // Every star of a pixel or more brightens the canvas somewhere within a pixel of its oval
   // (smaller ones may fall between pixel centres and blend below one step of blue; a star at
-  // the left or top edge may drift off the canvas).
+  // the left or top edge may drift off the canvas, and one with less than a pixel of its oval
+  // left on it may brighten its edge by less than a step).
   int lit = 0;
   int visible = 0;
   for (const Star& star : background.field().stars()) {
-    const bool off_canvas = star.x + star.dx + star.size <= 0 || star.y + star.dy + star.size <= 0;
+    const bool off_canvas = star.x + star.dx + star.size < 1 || star.y + star.dy + star.size < 1;
     if (star.size < 1.0 || off_canvas) continue;
     ++visible;
     const int left = static_cast<int>(std::floor(star.x + star.dx)) - 1;

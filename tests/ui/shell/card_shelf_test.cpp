@@ -1,0 +1,230 @@
+#include "ui/shell/card_shelf.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QScrollBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <vector>
+
+namespace zorvex::ui {
+namespace {
+
+constexpr int WAIT_MS = 5000;
+constexpr int ROW = 100;
+constexpr int GAP = 10;
+constexpr int PITCH = ROW + GAP;
+
+// A shelf of three columns, 330 px wide and 300 px high: three rows in view.
+class CardShelfTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    shelf.resize(330 + shelf.verticalScrollBar()->sizeHint().width(), 300);
+    shelf.show();
+    QApplication::processEvents();
+  }
+
+  // Labels named by their index; every index asked for is noted.
+  CardShelf::MakeCard labels() {
+    return [this](QWidget* host, std::size_t i) -> QWidget* {
+      asked.push_back(i);
+      if (failing.contains(i)) return nullptr;
+      return new QLabel(QString("karta %1").arg(i), host);
+    };
+  }
+
+  std::set<std::size_t> made_indices() const {
+    std::set<std::size_t> indices;
+    for (const auto& [index, card] : shelf.cards()) indices.insert(index);
+    return indices;
+  }
+
+  static void settle() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+  }
+
+  void finish() {
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shelf.building(); }, WAIT_MS));
+    settle();
+  }
+
+  CardShelf shelf{nullptr, {.columns = 3, .spacing = GAP, .row_height = ROW}};
+  std::vector<std::size_t> asked;
+  std::set<std::size_t> failing;
+};
+
+TEST_F(CardShelfTest, TheViewportsCardsComeAtOnceAndTheScreensAroundThemAFewPerTurn) {
+  shelf.show_cards(1000, labels());
+  // Rows 0 to 2 meet the 300 px viewport: their nine cards exist before control returns.
+  EXPECT_EQ(made_indices(), (std::set<std::size_t>{0, 1, 2, 3, 4, 5, 6, 7, 8}));
+  EXPECT_TRUE(shelf.building());
+  EXPECT_TRUE(shelf.card(8)->isVisible());
+
+  QApplication::processEvents();  // one turn: one batch at most
+  EXPECT_LE(made_indices().size(), 9u + CardShelf::CARDS_PER_TURN);
+  finish();
+  // A screen below (to 600 px, rows 3 to 5) and none above the top.
+  std::set<std::size_t> near;
+  for (std::size_t i = 0; i < 18; ++i) near.insert(i);
+  EXPECT_EQ(made_indices(), near);
+  EXPECT_EQ(std::set<std::size_t>(asked.begin(), asked.end()), near);
+  EXPECT_EQ(asked.size(), near.size());  // none made twice
+  EXPECT_EQ(shelf.card_count(), 1000u);
+}
+
+TEST_F(CardShelfTest, CardsStandInEqualColumnsAndFollowTheWidth) {
+  shelf.show_cards(7, labels());
+  finish();
+  const int width = shelf.viewport()->width();
+  const int card_width = (width - 2 * GAP) / 3;
+  for (std::size_t i = 0; i < 7; ++i) {
+    const QWidget& card = *shelf.card(i);
+    EXPECT_EQ(card.y(), static_cast<int>(i / 3) * PITCH) << i;
+    EXPECT_NEAR(card.x(), static_cast<int>(i % 3) * (card_width + GAP), 1) << i;
+    EXPECT_NEAR(card.width(), card_width, 1) << i;
+    EXPECT_EQ(card.height(), ROW) << i;
+  }
+  EXPECT_EQ(shelf.card(2)->geometry().right(), width - 1);
+  // Three rows, the last one partly: 3 * 100 + 2 * 10 px, within a 300 px viewport.
+  EXPECT_EQ(shelf.verticalScrollBar()->maximum(), 20);
+
+  shelf.resize(shelf.width() + 90, shelf.height());
+  settle();
+  EXPECT_NEAR(shelf.card(1)->width(), card_width + 30, 1);
+  EXPECT_NEAR(shelf.card(6)->x(), 0, 1);
+}
+
+// A hundred thousand cards: far more than a layout of Qt's could hold (524 287 px), every one
+// reachable, and never more than a few screens of them made.
+TEST_F(CardShelfTest, EveryCardOfAHugeGridIsReachableWithOnlyAFewMade) {
+  constexpr std::size_t COUNT = 100000;
+  shelf.show_cards(COUNT, labels());
+  finish();
+  QScrollBar& bar = *shelf.verticalScrollBar();
+  const long long rows = (COUNT + 2) / 3;
+  EXPECT_EQ(bar.maximum(), rows * PITCH - GAP - shelf.viewport()->height());
+
+  bar.setValue(bar.maximum());
+  finish();
+  ASSERT_NE(shelf.card(COUNT - 1), nullptr);
+  EXPECT_EQ(shelf.card(COUNT - 1)->geometry().bottom(), shelf.viewport()->height() - 1);
+  EXPECT_EQ(shelf.card(0), nullptr);
+  EXPECT_EQ(shelf.card_place(COUNT - 1).top(), (rows - 1) * PITCH);
+  EXPECT_LE(made_indices().size(), 3u * 3 * 3);
+  EXPECT_LE(shelf.viewport()->findChildren<QLabel*>().size(), 3 * 3 * 3);
+
+  // Through the middle by the page and back to a given card.
+  for (int step = 0; step < 50; ++step) bar.triggerAction(QAbstractSlider::SliderPageStepSub);
+  finish();
+  shelf.scroll_to(50000);
+  finish();
+  const QWidget* middle = shelf.card(50000);
+  ASSERT_NE(middle, nullptr);
+  EXPECT_TRUE(shelf.viewport()->rect().contains(middle->geometry()));
+  EXPECT_EQ(static_cast<QLabel*>(shelf.card(50000))->text(), "karta 50000");
+  EXPECT_LE(shelf.viewport()->findChildren<QLabel*>().size(), 3 * 3 * 5);
+}
+
+TEST_F(CardShelfTest, ScrollingAwayDropsCardsAndBackMakesThemAgain) {
+  shelf.show_cards(300, labels());
+  finish();
+  QPointer<QWidget> first = shelf.card(0);
+  shelf.verticalScrollBar()->setValue(3000);  // ten screens down
+  settle();
+  EXPECT_TRUE(first.isNull());
+  EXPECT_EQ(shelf.card(0), nullptr);
+  shelf.verticalScrollBar()->setValue(0);
+  finish();
+  ASSERT_NE(shelf.card(0), nullptr);
+  EXPECT_EQ(shelf.card(0)->y(), 0);
+  EXPECT_EQ(std::count(asked.begin(), asked.end(), 0u), 2);
+
+  // A little back and forth keeps what was made.
+  asked.clear();
+  shelf.verticalScrollBar()->setValue(200);
+  finish();
+  shelf.verticalScrollBar()->setValue(0);
+  finish();
+  EXPECT_EQ(std::count(asked.begin(), asked.end(), 0u), 0);
+}
+
+TEST_F(CardShelfTest, ACardThatCannotBeMadeLeavesAHoleAndIsNotAskedForAgain) {
+  failing = {4};
+  shelf.show_cards(9, labels());
+  finish();
+  EXPECT_EQ(shelf.card(4), nullptr);
+  EXPECT_NE(shelf.card(5), nullptr);
+  EXPECT_EQ(shelf.card(5)->x(), shelf.card(2)->x());
+  EXPECT_FALSE(shelf.building());
+  shelf.verticalScrollBar()->setValue(10);
+  settle();
+  EXPECT_EQ(std::count(asked.begin(), asked.end(), 4u), 1);
+}
+
+TEST_F(CardShelfTest, AMessageReplacesTheCardsAndCardsReplaceTheMessage) {
+  shelf.show_cards(100, labels());
+  finish();
+  QPointer<QWidget> old_card = shelf.card(0);
+  shelf.show_message("Biblioteka pusta", {});
+  ASSERT_NE(shelf.message(), nullptr);
+  EXPECT_EQ(shelf.message()->text(), "Biblioteka pusta");
+  EXPECT_EQ(shelf.card_count(), 0u);
+  EXPECT_TRUE(shelf.cards().empty());
+  EXPECT_EQ(shelf.verticalScrollBar()->maximum(), 0);
+  EXPECT_FALSE(shelf.building());
+  settle();
+  EXPECT_TRUE(old_card.isNull());
+  EXPECT_TRUE(shelf.message()->isVisible());
+  EXPECT_EQ(shelf.message()->y(), CardShelf::MESSAGE_MARGIN);
+
+  QPointer<QLabel> message = shelf.message();
+  asked.clear();
+  shelf.show_cards(2, labels());
+  EXPECT_EQ(shelf.message(), nullptr);
+  settle();
+  EXPECT_TRUE(message.isNull());
+  EXPECT_EQ(made_indices(), (std::set<std::size_t>{0, 1}));
+  EXPECT_EQ(asked, (std::vector<std::size_t>{0, 1}));
+}
+
+QStringList accessible_names_under(QAccessibleInterface* node, int depth = 0) {
+  QStringList names;
+  if (node == nullptr || depth > 6) return names;
+  if (node->role() == QAccessible::StaticText) names << node->text(QAccessible::Name);
+  for (int i = 0; i < node->childCount(); ++i)
+    names << accessible_names_under(node->child(i), depth + 1);
+  return names;
+}
+
+// A screen reader reaches the cards on screen, and asks by indices it learnt before the grid
+// turned into a message and the bar hid without reading past a list.
+TEST_F(CardShelfTest, ScreenReadersReachTheCardsOnScreenAndStayInBounds) {
+  shelf.show_cards(30, labels());
+  finish();
+  QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&shelf);
+  ASSERT_NE(accessible, nullptr);
+  const QStringList names = accessible_names_under(accessible);
+  for (std::size_t i = 0; i < 9; ++i) EXPECT_TRUE(names.contains(QString("karta %1").arg(i))) << i;
+  EXPECT_FALSE(names.contains("karta 29"));
+  ASSERT_TRUE(shelf.verticalScrollBar()->isVisible());
+  const int with_bar = accessible->childCount();
+
+  shelf.show_message("Biblioteka pusta", {});
+  settle();
+  ASSERT_FALSE(shelf.verticalScrollBar()->isVisible());
+  for (int index = -1; index <= with_bar; ++index) {
+    QAccessibleInterface* child = accessible->child(index);
+    EXPECT_EQ(child != nullptr, index >= 0 && index < accessible->childCount()) << index;
+    if (child != nullptr) EXPECT_EQ(accessible->indexOfChild(child), index);
+  }
+  EXPECT_TRUE(accessible_names_under(accessible).contains("Biblioteka pusta"));
+}
+
+}  // namespace
+}  // namespace zorvex::ui
