@@ -3,22 +3,11 @@
 #include "core/console.h"
 #include "core/json_file.h"
 #include "platform/signature_check.h"
+#include "updates/script_files.h"
 
 namespace zorvex {
-namespace {
 
 namespace fs = std::filesystem;
-
-constexpr fs::perms SCRIPT_MODE = fs::perms::owner_all | fs::perms::group_read |
-                                  fs::perms::group_exec | fs::perms::others_read |
-                                  fs::perms::others_exec;
-
-void remove_quietly(const fs::path& file) {
-  std::error_code ignored;
-  fs::remove(file, ignored);
-}
-
-}  // namespace
 
 UpdateScriptSource::UpdateScriptSource(net::HttpClient& client, Settings settings)
     : client_(client), settings_(std::move(settings)) {}
