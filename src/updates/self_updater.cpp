@@ -141,7 +141,7 @@ bool SelfUpdater::check_once() {
 }
 
 std::optional<std::uintmax_t> SelfUpdater::_get_remote_file_size() {
-  const auto request = [this](net::Request r) {
+  const auto request = [](net::Request r) {
     r.with_timeouts(SIZE_TIMEOUT, SIZE_TIMEOUT);
     r.headers.set("User-Agent", std::string(SIZE_USER_AGENT));
     return r;
