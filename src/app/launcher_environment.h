@@ -5,6 +5,7 @@
 #include "app/status/server_status_monitor.h"
 #include "app/views/game_actions.h"
 #include "client/game_record.h"
+#include "media/weather_services.h"
 #include "core/paths.h"
 #include "ui/chrome/toast_notification.h"
 
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace zorvex {
@@ -54,6 +56,8 @@ struct LauncherEnvironment {
   std::function<void()> end_application;  // ends the event loop
   // Shows a folder in the system's file browser; unset, nothing is shown.
   std::function<void(const std::filesystem::path& folder)> open_folder;
+  // Where the sidebar's weather card asks; unset, the sidebar has no weather card.
+  std::optional<WeatherServices::Options> weather;
   std::chrono::milliseconds status_interval = ServerStatusMonitor::STATUS_INTERVAL;
   int toast_fade_step_ms = ui::ToastNotification::FADE_STEP_MS;
   // Told every named step of construction, of the managers and of the shutdown.

@@ -3,6 +3,7 @@
 #include "client/game_manager.h"
 #include "client/library_disk_copy.h"
 #include "client/shared_state.h"
+#include "core/deployment.h"
 #include "install/download_dialog.h"
 #include "social/group_chat_manager.h"
 #include "updates/game_update_manager.h"
@@ -77,6 +78,10 @@ LauncherEnvironment production_environment(ProgramInstances& instances) {
           [](const std::filesystem::path& folder) {
             QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder.string())));
           },
+      .weather = WeatherServices::Options{deployment().geocoding_url, deployment().forecast_url,
+                                          deployment().geolocation_url,
+                                          deployment().geolocation_fallback_url,
+                                          deployment().text_weather_url},
   };
 }
 

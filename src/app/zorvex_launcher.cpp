@@ -5,6 +5,7 @@
 #include "app/layout/navigation_column.h"
 #include "app/layout/notification_badge.h"
 #include "app/layout/sidebar.h"
+#include "media/weather_widget.h"
 #include "app/layout/status_bar.h"
 #include "app/lifecycle/shutdown_sequence.h"
 #include "app/lifecycle/window_icon.h"
@@ -256,12 +257,25 @@ void ZorvexLauncher::build_ui() {
   auto* layout = new MainLayout(this, username,
                                 {.sidebar = {.nav = [this](std::string_view view) { nav(view); },
                                              .logout = [this] { logout(); },
-                                             .show_stats = {}},
+                                             .show_stats = {},
+                                             .weather = weather_card()},
                                  .search_change = [this] { _on_search_change(); }});
   setCentralWidget(layout);
   layout_ = layout;
   navigator_.attach(layout->sidebar()->navigation());
   update_notification_badge();
+}
+
+std::function<QWidget*(QWidget*)> ZorvexLauncher::weather_card() {
+  if (!env_.weather) return {};
+  return [this](QWidget* parent) {
+    return new WeatherWidget(
+        parent, {.services = *env_.weather,
+                 .city_setting = {.load = [this] { return db_->get_setting("weather_city"); },
+                                  .save = [this](const std::string& city) {
+                                    db_->set_setting("weather_city", city);
+                                  }}});
+  };
 }
 
 void ZorvexLauncher::_start_services() {

@@ -200,6 +200,8 @@ class ZorvexLauncher : public QMainWindow, public ui::ViewHost {
   ServerStatusMonitor::Show status_line_to_status_bar();
   void back_online();
   void refresh_view(std::string_view view);
+  // The sidebar's weather card on the window's settings; empty without weather services.
+  std::function<QWidget*(QWidget*)> weather_card();
 
   LauncherEnvironment env_;
   ui::ViewGuard guard_;

@@ -28,6 +28,7 @@ std::optional<nlohmann::ordered_json> WeatherServices::get_json(const std::strin
                                                                 std::string& error) {
   net::Request request = net::Request::get(url);
   request.with_timeouts(timeout, timeout);
+  request.keep_going = [this] { return !stopping_.load(); };
   const net::Response response = http_.send(request);
   if (!response.answered()) {
     error = response.error.empty() ? "brak odpowiedzi" : response.error;

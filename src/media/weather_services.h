@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <atomic>
 #include <chrono>
 #include <optional>
 #include <string>
@@ -53,6 +54,9 @@ class WeatherServices {
   // named one.
   std::optional<std::string> detect_city();
 
+  // Gives up the requests in flight within a second and refuses later ones: their owner is going.
+  void stop() { stopping_ = true; }
+
  private:
   // The answer's JSON; nothing (and `error` set) for a failed request, an error status or a body
   // that is not JSON.
@@ -60,6 +64,7 @@ class WeatherServices {
                                                  std::string& error);
 
   Options options_;
+  std::atomic<bool> stopping_{false};
   net::HttpClient http_;
 };
 

@@ -127,8 +127,12 @@ store_sign_in() {
     "$token" "$user_id" "$saved_at" "$expires_at")
   db="$work/home/ZorvexLauncher/launcher.db"
   mkdir -p "$(dirname "$db")"
+  # A saved city and no greeting: the location question and the greeting are modal over the
+  # main window, which these sessions drive.
   sqlite3 "$db" "CREATE TABLE IF NOT EXISTS settings (key TEXT PRIMARY KEY, value TEXT);
-                 INSERT INTO settings VALUES ('auth_token', '$record');"
+                 INSERT INTO settings VALUES ('auth_token', '$record');
+                 INSERT INTO settings VALUES ('weather_city', 'Tarnów');
+                 INSERT INTO settings VALUES ('show_greeting', '0');"
 }
 
 # start_session LAUNCHER DEVSERVER [SERVER OPTIONS...]

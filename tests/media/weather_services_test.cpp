@@ -2,76 +2,17 @@
 #include "media/weather_reading.h"
 #include "media/weather_services.h"
 #include "support/console_capture.h"
-#include "support/fake_https_server.h"
-#include "weather_fixtures.h"
+#include "weather_server.h"
 
 #include <gtest/gtest.h>
 
-#include <mutex>
 
 namespace zorvex {
 namespace {
 
 using Json = nlohmann::ordered_json;
 using testing::ConsoleCapture;
-using testing::FakeHttpsServer;
-
-// Open-Meteo, the text-weather service and both geolocation services on one fake server, each
-// answer chosen by the test.
-class WeatherServer {
- public:
-  struct Answer {
-    int status = 200;
-    std::string body;
-  };
-  Answer geocoding{200, testing::weather_fixture("open-meteo-geocoding.json").dump()};
-  Answer forecast{200, testing::weather_fixture("open-meteo-forecast.json").dump()};
-  Answer text_weather{200, testing::polish_text_weather("Pochmurno").dump()};
-  Answer geolocation{200, R"({"ip": "8.8.8.8", "city": "Mountain View"})"};
-  Answer geolocation_fallback{200, R"({"status": "success", "city": "Montreal"})"};
-
-  WeatherServer() {
-    route("/geocoding/v1/search", geocoding);
-    route("/forecast/v1/forecast", forecast);
-    route("/geo-first/json/", geolocation);
-    route("/geo-second/json/", geolocation_fallback);
-    server_.routes().Get(R"(/text/(.*))", [this](const httplib::Request& req, httplib::Response& res) {
-      record(req);
-      res.status = text_weather.status;
-      res.set_content(text_weather.body, "application/json");
-    });
-    server_.start();
-    net::set_ca_bundle(FakeHttpsServer::ca_file());
-  }
-
-  WeatherServices::Options options() const {
-    const std::string o = server_.origin();
-    return {o + "/geocoding", o + "/forecast", o + "/geo-first", o + "/geo-second", o + "/text"};
-  }
-
-  // Paths with their queries, as they arrived (still encoded).
-  std::vector<std::string> targets() const {
-    std::lock_guard lock(mutex_);
-    return targets_;
-  }
-
- private:
-  void route(const std::string& path, const Answer& answer) {
-    server_.routes().Get(path, [this, &answer](const httplib::Request& req, httplib::Response& res) {
-      record(req);
-      res.status = answer.status;
-      res.set_content(answer.body, "application/json");
-    });
-  }
-  void record(const httplib::Request& req) {
-    std::lock_guard lock(mutex_);
-    targets_.push_back(req.target);
-  }
-
-  FakeHttpsServer server_;
-  mutable std::mutex mutex_;
-  std::vector<std::string> targets_;
-};
+using testing::WeatherServer;
 
 TEST(WeatherServices, TheCardFallsBackServiceByService) {
   struct Case {

@@ -53,7 +53,16 @@ Sidebar::Sidebar(QWidget* parent, const std::optional<QString>& username, Action
   column->addWidget(logo_block(scroll->content()));
 
   // Side widgets, each with 20 px side and 10 px vertical margins: the weather card, then the
-  // radio card on the window's radio manager, once those widgets exist.
+  // radio card on the window's radio manager, once that widget exists.
+  const auto side_widget = [&](const std::function<QWidget*(QWidget*)>& make) {
+    if (!make) return;
+    auto* holder = new QWidget(scroll->content());
+    auto* margins = new QVBoxLayout(holder);
+    margins->setContentsMargins(SIDE_MARGIN, BLOCK_GAP, SIDE_MARGIN, BLOCK_GAP);
+    margins->addWidget(make(holder));
+    column->addWidget(holder);
+  };
+  side_widget(actions.weather);
 
   auto* lower = new QWidget(scroll->content());
   auto* lower_column = new QVBoxLayout(lower);

@@ -27,6 +27,8 @@ class Sidebar : public ui::ThemedFrame {
     std::function<void(std::string_view view)> nav;
     std::function<void()> logout;
     std::function<void()> show_stats;  // empty while there is no statistics window
+    // Builds the weather card into the given parent; empty: no weather card.
+    std::function<QWidget*(QWidget* parent)> weather;
   };
 
   // `username` is the signed-in user; without one the sidebar has no user card.
