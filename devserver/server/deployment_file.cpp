@@ -5,6 +5,7 @@
 namespace zorvex::devserver {
 
 FileResult write_deployment_file(const std::filesystem::path& file, const std::string& origin,
+                                 const std::string& stream_origin,
                                  const std::filesystem::path& ca_bundle,
                                  const std::string& publisher_public_key) {
   DeploymentSettings settings = DeploymentSettings::defaults();
@@ -12,6 +13,7 @@ FileResult write_deployment_file(const std::filesystem::path& file, const std::s
   const std::string default_origin = settings.api_url;
   settings.ca_bundle = std::filesystem::absolute(ca_bundle).lexically_normal().string();
   settings.publisher_public_key = publisher_public_key;
+  settings.radio_stream_url = stream_origin;
   nlohmann::ordered_json json = deployment_json(settings);
   for (auto& [key, value] : json.items()) {
     const std::string text = value.get<std::string>();

@@ -83,6 +83,29 @@ void install_common_handlers(httplib::Server& server) {
   });
 }
 
+// Binds to 127.0.0.1:`port` (0: any free port); the port bound, or 0 or less when it is taken.
+// httplib's default adds SO_REUSEPORT, which lets a second server share a taken port unnoticed.
+int bind_loopback(httplib::Server& server, int port) {
+  server.set_socket_options([](socket_t sock) {
+    const int yes = 1;
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+  });
+  if (port == 0) return server.bind_to_any_port(HOST);
+  return server.bind_to_port(HOST, port) ? port : 0;
+}
+
+// The socket accepts connections from bind on. httplib's stop() does nothing until the accept
+// loop runs, so this waits for it: a stop() right after start() must not be lost.
+std::thread listen_in_thread(httplib::Server& server) {
+  auto loop_ended = std::make_shared<std::atomic<bool>>(false);
+  std::thread thread([&server, loop_ended] {
+    server.listen_after_bind();
+    *loop_ended = true;
+  });
+  while (!server.is_running() && !*loop_ended) std::this_thread::sleep_for(LISTEN_POLL);
+  return thread;
+}
+
 }  // namespace
 
 struct DevServer::Running {
@@ -98,6 +121,11 @@ struct DevServer::Running {
   std::unique_ptr<ServerContext> context;
   std::atomic<bool> stopping = false;
   std::thread thread;
+  // The radio streams, over plain HTTP on a port of their own.
+  httplib::Server stream_server;
+  int stream_port = 0;
+  std::string stream_origin;
+  std::thread stream_thread;
 
   Running(const ServerOptions& options, Clock& clock, devtls::TlsFiles tls_files)
       : tls(std::move(tls_files)),
@@ -127,26 +155,24 @@ StartResult DevServer::start() {
   }
   httplib::SSLServer& server = running->server;
   if (!server.is_valid()) return {false, "Nieprawidłowy certyfikat serwera w folderze tls/"};
-  // httplib's default adds SO_REUSEPORT, which lets a second server share a taken port unnoticed.
-  server.set_socket_options([](socket_t sock) {
-    const int yes = 1;
-    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
-  });
-  if (options_.port == 0) {
-    running->port = server.bind_to_any_port(HOST);
-  } else if (server.bind_to_port(HOST, options_.port)) {
-    running->port = options_.port;
-  }
+  running->port = bind_loopback(server, options_.port);
   if (running->port <= 0) return {false, fmt::format("Port {} jest zajęty", options_.port)};
   running->origin = fmt::format("https://{}:{}", HOST, running->port);
+  running->stream_port = bind_loopback(running->stream_server, options_.stream_port_to_bind());
+  if (running->stream_port <= 0)
+    return {false, fmt::format("Port strumieni radia {} jest zajęty", options_.stream_port_to_bind())};
+  running->stream_origin = fmt::format("http://{}:{}", HOST, running->stream_port);
 
   server.new_task_queue = [] { return new httplib::ThreadPool(WORKER_THREADS); };
   server.set_keep_alive_timeout(KEEP_ALIVE_SECONDS);
   install_common_handlers(server);
+  running->stream_server.new_task_queue = [] { return new httplib::ThreadPool(WORKER_THREADS); };
+  install_common_handlers(running->stream_server);
   running->catalogue = std::make_unique<DemoCatalogue>(running->content, running->origin);
   running->context = std::make_unique<ServerContext>(ServerContext{
       server, options_, clock, running->db, running->accounts, running->content,
-      *running->catalogue, running->publisher, running->origin, running->stopping});
+      *running->catalogue, running->publisher, running->origin, running->stopping,
+      running->stream_server, running->stream_origin});
   try {
 #define ZORVEX_DEVSERVER_REGISTER_HANDLER_FILE(name) register_##name(*running->context);
     ZORVEX_DEVSERVER_HANDLER_FILES(ZORVEX_DEVSERVER_REGISTER_HANDLER_FILE)
@@ -156,21 +182,16 @@ StartResult DevServer::start() {
   }
 
   const FileResult written =
-      write_deployment_file(options_.deployment_path(), running->origin, running->tls.ca_certificate,
-                            running->publisher.public_key_base64());
+      write_deployment_file(options_.deployment_path(), running->origin, running->stream_origin,
+                            running->tls.ca_certificate, running->publisher.public_key_base64());
   if (!written.ok) return {false, "Nie udało się zapisać pliku wdrożenia: " + written.error};
 
-  // The socket accepts connections from bind on. httplib's stop() does nothing until the accept
-  // loop runs, so start() waits for it: a stop() right after start() must not be lost.
-  auto loop_ended = std::make_shared<std::atomic<bool>>(false);
-  running->thread = std::thread([&server, loop_ended] {
-    server.listen_after_bind();
-    *loop_ended = true;
-  });
-  while (!server.is_running() && !*loop_ended) std::this_thread::sleep_for(LISTEN_POLL);
+  running->thread = listen_in_thread(server);
+  running->stream_thread = listen_in_thread(running->stream_server);
   running_ = std::move(running);
   console::print("✅ Serwer działa: {} ({} gier)", running_->origin,
                  running_->content.games().size());
+  console::print("📻 Strumienie radia: {}", running_->stream_origin);
   console::print("📁 Plik wdrożenia: {}", options_.deployment_path().string());
   return {true, {}};
 }
@@ -179,13 +200,19 @@ void DevServer::stop() {
   if (!running_) return;
   running_->stopping = true;
   running_->server.stop();
+  running_->stream_server.stop();
   if (running_->thread.joinable()) running_->thread.join();
+  if (running_->stream_thread.joinable()) running_->stream_thread.join();
   running_.reset();
 }
 
 int DevServer::port() const { return running_ ? running_->port : 0; }
 
 std::string DevServer::origin() const { return running_ ? running_->origin : std::string(); }
+
+std::string DevServer::stream_origin() const {
+  return running_ ? running_->stream_origin : std::string();
+}
 
 std::filesystem::path DevServer::ca_file() const {
   return running_ ? running_->tls.ca_certificate : std::filesystem::path();

@@ -28,6 +28,7 @@ class DevServer {
 
   int port() const;
   std::string origin() const;
+  std::string stream_origin() const;  // http://127.0.0.1:{stream port}: the radio streams
   std::filesystem::path ca_file() const;  // the CA that signs the server's certificate
 
  private:

@@ -16,7 +16,8 @@
   X(static_files)                         \
   X(updater_handlers)                     \
   X(sound_handlers)                       \
-  X(weather_handlers)
+  X(weather_handlers)                     \
+  X(radio_handlers)
 
 namespace zorvex::devserver {
 #define ZORVEX_DEVSERVER_DECLARE_HANDLER_FILE(name) void register_##name(ServerContext& context);

@@ -30,6 +30,9 @@ struct ServerContext {
   std::string origin;  // https://127.0.0.1:{port}
   // Set when the server stops: long answers (archive bodies) end early instead of holding stop().
   const std::atomic<bool>& stopping;
+  // The radio's stream host: plain HTTP on a port of its own.
+  httplib::Server& stream_routes;
+  std::string stream_origin;  // http://127.0.0.1:{stream port}
 };
 
 }  // namespace zorvex::devserver

@@ -43,6 +43,7 @@ std::string usage_text() {
   return "Użycie: zorvex-devserver [opcje]\n"
          "  --data DIR              folder danych (domyślnie ./devserver-data)\n"
          "  --port N                port na 127.0.0.1 (domyślnie 47443; 0 = dowolny wolny)\n"
+         "  --stream-port N         port strumieni radia, zwykłe HTTP (przy porcie 47443: 47480, inaczej dowolny)\n"
          "  --deployment-file PLIK  gdzie zapisać zorvex-deployment.json (domyślnie w folderze danych)\n"
          "  --demo-game PLIK        program gry demonstracyjnej wkładany do archiwów\n"
          "  --with-large            utwórz też duże archiwa (300 i 600 MiB)\n"
@@ -76,11 +77,14 @@ ParsedOptions parse_server_options(const std::vector<std::string>& args, ServerO
       const auto id = value();
       if (!id || id->empty()) return failure("Brak identyfikatora gry po --newer-build");
       options.newer_builds.push_back(*id);
-    } else if (arg == "--port") {
+    } else if (arg == "--port" || arg == "--stream-port") {
       const auto text = value();
       const auto port = text ? whole_number(*text, 65535) : std::nullopt;
       if (!port) return failure("Nieprawidłowy port: " + text.value_or(""));
-      options.port = static_cast<int>(*port);
+      if (arg == "--port")
+        options.port = static_cast<int>(*port);
+      else
+        options.stream_port = static_cast<int>(*port);
     } else if (arg == "--rate-limit") {
       const auto text = value();
       const auto rate = text ? whole_number(*text, 1u << 30) : std::nullopt;

@@ -12,10 +12,14 @@
 namespace zorvex::devserver {
 
 inline constexpr int DEFAULT_PORT = 47443;  // the launcher's compiled-in server origin
+inline constexpr int DEFAULT_STREAM_PORT = 47480;  // the launcher's compiled-in stream host
 
 struct ServerOptions {
   std::filesystem::path data_dir = "devserver-data";
   int port = DEFAULT_PORT;                 // 0: any free port
+  // The radio streams, plain HTTP; 0: any free port. Unset: DEFAULT_STREAM_PORT beside the
+  // compiled-in origin's port, any free one beside any other.
+  std::optional<int> stream_port;
   std::filesystem::path deployment_file;   // empty: data_dir / zorvex-deployment.json
   std::filesystem::path demo_program;      // the demo game put into every archive
   bool with_large = false;                 // also the large archives (made once, takes a while)
@@ -33,6 +37,9 @@ struct ServerOptions {
   int password_iterations = PBKDF2_ITERATIONS;
 
   std::filesystem::path deployment_path() const;
+  int stream_port_to_bind() const {
+    return stream_port.value_or(port == DEFAULT_PORT ? DEFAULT_STREAM_PORT : 0);
+  }
 };
 
 struct ParsedOptions {

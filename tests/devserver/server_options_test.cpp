@@ -35,6 +35,27 @@ TEST(ServerOptions, DefaultsAndHelp) {
   EXPECT_NE(help.message.find("--rate-limit"), std::string::npos);
 }
 
+// The compiled-in origin comes with the compiled-in stream host; any other port with a free one,
+// so that servers started side by side never fight over it.
+TEST(ServerOptions, StreamPortFollowsTheServersPortUnlessGiven) {
+  const struct {
+    std::vector<std::string> args;
+    int stream_port;
+  } cases[] = {
+      {{}, DEFAULT_STREAM_PORT},
+      {{"--port", "0"}, 0},
+      {{"--port", "50123"}, 0},
+      {{"--port", "0", "--stream-port", "47999"}, 47999},
+      {{"--stream-port", "0"}, 0},
+  };
+  for (const auto& c : cases) {
+    const auto parsed = parse_server_options(c.args, ServerOptions{});
+    ASSERT_TRUE(parsed.options) << parsed.message;
+    EXPECT_EQ(parsed.options->stream_port_to_bind(), c.stream_port);
+  }
+  EXPECT_TRUE(parse_server_options({"--stream-port", "x"}, ServerOptions{}).failed);
+}
+
 TEST(ServerOptions, RefusesBadInputWithAReason) {
   const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
       {{"--port"}, "Nieprawidłowy port"},
