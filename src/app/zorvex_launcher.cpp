@@ -12,6 +12,7 @@
 #include "app/navigation/default_views.h"
 #include "app/notifications/notifications_view.h"
 #include "app/settings/settings_view.h"
+#include "app/social/chat_pages.h"
 #include "app/social/friends_page.h"
 #include "core/debouncer.h"
 #include "app/shortcuts/shortcut_bindings.h"
@@ -182,17 +183,27 @@ void ZorvexLauncher::compose_window_views() {
 }
 
 void ZorvexLauncher::compose_social_views() {
-  social_hand_over_.emplace(SocialHandOver::Options{
-      .host = *this, .navigator = navigator_, .make_chat = {}, .make_group_chat = {}});
+  SocialHandOver::Options hand_over{
+      .host = *this, .navigator = navigator_, .make_chat = {}, .make_group_chat = {}};
+  if (env_.social != nullptr)
+    hand_over.make_chat = [social = env_.social](const std::string& friend_name, TaskGroup& tasks,
+                                                 SocialHandOver::Back back) {
+      return std::make_unique<ChatPage>(*social, tasks, friend_name, std::move(back));
+    };
+  hand_over.make_group_chat = [](const std::string& group_id, const std::string& group_name,
+                                 GroupChatManager& group_manager, TaskGroup& tasks,
+                                 SocialHandOver::Back back) {
+    return std::make_unique<GroupChatPage>(group_manager, tasks, group_id, group_name,
+                                           std::move(back));
+  };
+  social_hand_over_.emplace(std::move(hand_over));
   FriendsPage::Options friends{
       .social = env_.social,
       .group_manager = group_manager_.get(),
       .open_chat = [this](const std::string& name) { open_chat_with_friend(name); },
-      .open_group_chat = {}};
-  if (social_hand_over_->can_open_group_chat())
-    friends.open_group_chat = [this](const std::string& id, const std::string& name) {
-      open_group_chat(id, name);
-    };
+      .open_group_chat = [this](const std::string& id, const std::string& name) {
+        open_group_chat(id, name);
+      }};
   auto page = std::make_unique<FriendsPage>(std::move(friends));
   friends_page_ = page.get();
   social_hand_over_->set_friends_page(friends_page_);

@@ -8,7 +8,13 @@
 #include "social/chat_file_lock.h"
 #include "social/group_chat_manager.h"
 #include "social/social_server.h"
+#include "ui/kit/scroll_column.h"
+#include "ui/kit/themed_button.h"
 #include "ui/kit/themed_label.h"
+#include "ui/shell/content_area.h"
+#include "ui/social/chat_view.h"
+#include "ui/social/group_chat_view.h"
+#include "ui/social/group_members_window.h"
 #include "ui/social/friends_view.h"
 
 #include <stdexcept>
@@ -68,12 +74,35 @@ TEST_F(SocialHandOverTest, TheFriendsPageIsBuiltAfreshAndItsViewStopsTheSocialLo
   EXPECT_EQ(launcher->friends_view(), nullptr);
   EXPECT_FALSE(social_client->is_running());
 
-  // No group chat can be shown yet: the card's button says which it would open, and the
-  // window's own call comes back to a new friends page.
+  // A group chat asked for away from the friends page comes back to a new friends page.
   launcher->open_group_chat("g1", "Ekipa");
   EXPECT_EQ(launcher->current_view(), "friends");
   EXPECT_NE(launcher->friends_view(), nullptr);
   EXPECT_TRUE(console.contains("📱 Otwieranie czatu grupowego: Ekipa"));
+}
+
+TEST_F(SocialHandOverTest, AFriendCardOpensTheChatAndAGroupTheGroupChatOfTheWindow) {
+  launcher->nav("friends");
+  FriendsView* friends = launcher->friends_view();
+  ASSERT_NE(friends, nullptr);
+  ASSERT_TRUE(dispatcher->run_until([&] { return friends->counter()->text() == "(1 znajomych)"; }));
+  settle();
+  for (auto* button : friends->friends_list()->findChildren<ui::ThemedButton*>())
+    if (button->text() == "💬") button->click();
+  EXPECT_EQ(launcher->current_view(), "chat");
+  EXPECT_EQ(header(), "💬 Czat z ola");
+  settle();
+  EXPECT_NE(launcher->content()->findChild<ui::ChatView*>(), nullptr);
+  EXPECT_EQ(launcher->friends_view(), nullptr);
+
+  launcher->nav("friends");
+  launcher->open_group_chat("g1", "Ekipa");
+  EXPECT_EQ(launcher->current_view(), "group_chat");
+  settle();
+  EXPECT_NE(launcher->content()->findChild<ui::GroupChatView*>(), nullptr);
+  launcher->show_friends_after_chat();
+  EXPECT_EQ(launcher->current_view(), "friends");
+  EXPECT_NE(launcher->friends_view(), nullptr);
 }
 
 TEST_F(SocialHandOverTest, WithoutASignedInUserTheFriendsPageSaysSoAndTheStoreShows) {
@@ -94,14 +123,14 @@ TEST_F(SocialHandOverTest, ConversationsOpenThroughTheirFactoriesAndComeBackToTh
       .host = *launcher,
       .navigator = launcher->navigator(),
       .make_chat =
-          [&](const std::string& name, SocialHandOver::Back back) {
+          [&](const std::string& name, TaskGroup&, SocialHandOver::Back back) {
             made.push_back("chat " + name);
             auto chat = std::make_unique<FakeChat>("czat", std::move(back));
             last = chat.get();
             return chat;
           },
       .make_group_chat =
-          [&](const std::string& id, const std::string& name, GroupChatManager&,
+          [&](const std::string& id, const std::string& name, GroupChatManager&, TaskGroup&,
               SocialHandOver::Back back) -> std::unique_ptr<ui::ViewBuilder> {
             if (fail) throw std::runtime_error("brak grupy");
             made.push_back("group " + id + " " + name);

@@ -22,7 +22,7 @@ class FriendsPage : public ui::ViewBuilder {
     SocialManager* social = nullptr;           // both required for the view; without either
     GroupChatManager* group_manager = nullptr;  // the page shows only its title
     std::function<void(const std::string& friend_name)> open_chat;
-    // Unset while the window cannot show a group chat.
+    // Unset: a group card's open button only says which chat it would open.
     std::function<void(const std::string& group_id, const std::string& group_name)>
         open_group_chat;
   };

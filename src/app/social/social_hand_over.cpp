@@ -18,7 +18,7 @@ void SocialHandOver::show_friends() { options_.navigator.nav("friends"); }
 void SocialHandOver::open_chat_with_friend(const std::string& friend_name) {
   if (!current_user() || !options_.make_chat) return;
   options_.navigator.show_unlisted("chat",
-                                   options_.make_chat(friend_name, [this] { show_friends(); }));
+                                   options_.make_chat(friend_name, tasks_, [this] { show_friends(); }));
   options_.host.set_header_title(ui::qt_text("💬 Czat z " + friend_name));
 }
 
@@ -31,7 +31,7 @@ void SocialHandOver::open_group_chat(const std::string& group_id, const std::str
   }
   try {
     options_.navigator.show_unlisted(
-        "group_chat", options_.make_group_chat(group_id, group_name, friends->group_manager,
+        "group_chat", options_.make_group_chat(group_id, group_name, friends->group_manager, tasks_,
                                                [this] { show_friends_after_chat(); }));
   } catch (const std::exception& e) {
     console::print("❌ Błąd: {}", e.what());

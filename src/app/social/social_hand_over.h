@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/task_group.h"
 #include "ui/shell/view_builder.h"
 
 #include <functional>
@@ -18,16 +19,17 @@ class Navigator;
 
 // The way between the friends page and the conversations: a direct chat opened from a friend
 // card or a notification, a group chat from a group card, and back to a freshly built friends
-// page. The conversations are made by the factories the window is given; without one, that
-// kind of chat does not open.
+// page. The conversations are made by the factories the window is given (without one, that
+// kind of chat does not open) and run their requests on the hand-over's workers, which outlive
+// every page, so leaving a conversation never waits for the server.
 class SocialHandOver {
  public:
   using Back = std::function<void()>;
-  using MakeChat =
-      std::function<std::unique_ptr<ui::ViewBuilder>(const std::string& friend_name, Back back)>;
+  using MakeChat = std::function<std::unique_ptr<ui::ViewBuilder>(
+      const std::string& friend_name, TaskGroup& tasks, Back back)>;
   using MakeGroupChat = std::function<std::unique_ptr<ui::ViewBuilder>(
       const std::string& group_id, const std::string& group_name, GroupChatManager& group_manager,
-      Back back)>;
+      TaskGroup& tasks, Back back)>;
 
   struct Options {
     ui::ViewHost& host;
@@ -40,7 +42,6 @@ class SocialHandOver {
 
   // The friends page, registered under "friends"; set before anything is opened.
   void set_friends_page(FriendsPage* page) { friends_page_ = page; }
-  bool can_open_group_chat() const { return static_cast<bool>(options_.make_group_chat); }
 
   void show_friends();
   void open_chat_with_friend(const std::string& friend_name);
@@ -50,6 +51,7 @@ class SocialHandOver {
  private:
   Options options_;
   FriendsPage* friends_page_ = nullptr;
+  TaskGroup tasks_;  // last: joined before anything its workers use goes
 };
 
 }  // namespace zorvex
