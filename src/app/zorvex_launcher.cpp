@@ -12,7 +12,6 @@
 #include "app/navigation/default_views.h"
 #include "app/notifications/notifications_view.h"
 #include "app/settings/settings_view.h"
-#include "app/social/chat_pages.h"
 #include "app/social/friends_page.h"
 #include "core/debouncer.h"
 #include "app/shortcuts/shortcut_bindings.h"
@@ -154,6 +153,16 @@ void ZorvexLauncher::compose_game_views() {
 }
 
 void ZorvexLauncher::compose_window_views() {
+  social_.emplace(SocialController::Options{
+      .host = *this,
+      .navigator = navigator_,
+      .social = env_.social,
+      // A group chat opens from the friends view, with the view's group chat client.
+      .group_manager = [this]() -> GroupChatManager* {
+        FriendsView* friends = friends_view();
+        return friends != nullptr ? &friends->group_manager : nullptr;
+      }});
+
   notifications_.emplace(NotificationsController::Options{
       .db = *db_, .host = *this, .badge = [this]() -> NotificationBadge* {
         return layout_ ? layout_->sidebar()->navigation()->badge() : nullptr;
@@ -183,20 +192,6 @@ void ZorvexLauncher::compose_window_views() {
 }
 
 void ZorvexLauncher::compose_social_views() {
-  SocialHandOver::Options hand_over{
-      .host = *this, .navigator = navigator_, .make_chat = {}, .make_group_chat = {}};
-  if (env_.social != nullptr)
-    hand_over.make_chat = [social = env_.social](const std::string& friend_name, TaskGroup& tasks,
-                                                 SocialHandOver::Back back) {
-      return std::make_unique<ChatPage>(*social, tasks, friend_name, std::move(back));
-    };
-  hand_over.make_group_chat = [](const std::string& group_id, const std::string& group_name,
-                                 GroupChatManager& group_manager, TaskGroup& tasks,
-                                 SocialHandOver::Back back) {
-    return std::make_unique<GroupChatPage>(group_manager, tasks, group_id, group_name,
-                                           std::move(back));
-  };
-  social_hand_over_.emplace(std::move(hand_over));
   FriendsPage::Options friends{
       .social = env_.social,
       .group_manager = group_manager_.get(),
@@ -206,7 +201,6 @@ void ZorvexLauncher::compose_social_views() {
       }};
   auto page = std::make_unique<FriendsPage>(std::move(friends));
   friends_page_ = page.get();
-  social_hand_over_->set_friends_page(friends_page_);
   navigator_.register_view("friends", std::move(page));
 }
 

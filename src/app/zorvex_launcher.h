@@ -6,7 +6,7 @@
 #include "app/navigation/navigator.h"
 #include "app/notifications/notifications_controller.h"
 #include "app/settings/settings_controller.h"
-#include "app/social/social_hand_over.h"
+#include "app/social/social_controller.h"
 #include "app/session/session_flow.h"
 #include "app/status/server_status_monitor.h"
 #include "app/updates/game_update_controller.h"
@@ -144,17 +144,6 @@ class ZorvexLauncher : public QMainWindow, public ui::ViewHost {
   void open_games_folder();
   SettingsController& settings() { return *settings_; }
 
-  // The friends page and the conversations.
-  void show_friends() { social_hand_over_->show_friends(); }
-  void open_chat_with_friend(const std::string& friend_name) {
-    social_hand_over_->open_chat_with_friend(friend_name);
-  }
-  void open_group_chat(const std::string& group_id, const std::string& group_name) {
-    social_hand_over_->open_group_chat(group_id, group_name);
-  }
-  void show_friends_after_chat() { social_hand_over_->show_friends_after_chat(); }
-  // The friends view now shown, or null.
-  FriendsView* friends_view() const;
 
   void show_toast(const QString& message, const std::string& type = "info",
                   const QString& title = {}, std::function<void()> on_click = {},
@@ -179,6 +168,18 @@ class ZorvexLauncher : public QMainWindow, public ui::ViewHost {
   ui::StarBackground* background() const { return background_; }
   ui::ToastManager* toast_manager() const { return toast_manager_.get(); }
   Debouncer* search_debouncer() const { return search_debouncer_.get(); }
+  // The friends page and the hand-over to the conversation pages.
+  void show_friends() { social_->show_friends(); }
+  void open_chat_with_friend(const std::string& friend_name) {
+    social_->open_chat_with_friend(friend_name);
+  }
+  void open_group_chat(const std::string& group_id, const std::string& group_name) {
+    social_->open_group_chat(group_id, group_name);
+  }
+  void show_friends_after_chat() { social_->show_friends_after_chat(); }
+  // The friends view now shown, or null.
+  FriendsView* friends_view() const;
+
   // The window's group chat client, for the friends and group chat views; may be absent.
   GroupChatManager* group_manager() const { return group_manager_.get(); }
 
@@ -218,9 +219,10 @@ class ZorvexLauncher : public QMainWindow, public ui::ViewHost {
   std::optional<GameActions> game_actions_;
   std::optional<NotificationsController> notifications_;
   std::optional<SettingsController> settings_;
-  std::optional<SocialHandOver> social_hand_over_;
   FriendsPage* friends_page_ = nullptr;  // owned by the navigator
   Navigator navigator_;
+  // After the navigator and the clients: the conversation pages' workers are joined first.
+  std::optional<SocialController> social_;
   ServerStatusMonitor status_monitor_;
   ExitController exit_;
   QPointer<ui::StarBackground> background_;

@@ -3,7 +3,6 @@
 #include "app/layout/header_bar.h"
 #include "app/layout/main_layout.h"
 #include "app/social/friends_page.h"
-#include "app/social/social_hand_over.h"
 #include "client/shared_state.h"
 #include "social/chat_file_lock.h"
 #include "social/group_chat_manager.h"
@@ -17,20 +16,10 @@
 #include "ui/social/group_members_window.h"
 #include "ui/social/friends_view.h"
 
-#include <stdexcept>
-
 namespace zorvex::testing {
 namespace {
 
-// A conversation as the hand-over sees it: it records how it was made and can go back.
-class FakeChat : public RecordingView {
- public:
-  FakeChat(QString title, std::function<void()> back)
-      : RecordingView(std::move(title)), back(std::move(back)) {}
-  std::function<void()> back;
-};
-
-class SocialHandOverTest : public LauncherTest {
+class FriendsPageTest : public LauncherTest {
  protected:
   void SetUp() override {
     social_server.answer("GET /api/friends/kosmonauta",
@@ -58,7 +47,7 @@ class SocialHandOverTest : public LauncherTest {
   std::unique_ptr<ZorvexLauncher> launcher;
 };
 
-TEST_F(SocialHandOverTest, TheFriendsPageIsBuiltAfreshAndItsViewStopsTheSocialLoopWhenLeft) {
+TEST_F(FriendsPageTest, TheFriendsPageIsBuiltAfreshAndItsViewStopsTheSocialLoopWhenLeft) {
   launcher->nav("friends");
   EXPECT_EQ(header(), "👥 Znajomi");
   FriendsView* first = launcher->friends_view();
@@ -81,7 +70,7 @@ TEST_F(SocialHandOverTest, TheFriendsPageIsBuiltAfreshAndItsViewStopsTheSocialLo
   EXPECT_TRUE(console.contains("📱 Otwieranie czatu grupowego: Ekipa"));
 }
 
-TEST_F(SocialHandOverTest, AFriendCardOpensTheChatAndAGroupTheGroupChatOfTheWindow) {
+TEST_F(FriendsPageTest, AFriendCardOpensTheChatAndAGroupTheGroupChatOfTheWindow) {
   launcher->nav("friends");
   FriendsView* friends = launcher->friends_view();
   ASSERT_NE(friends, nullptr);
@@ -105,7 +94,7 @@ TEST_F(SocialHandOverTest, AFriendCardOpensTheChatAndAGroupTheGroupChatOfTheWind
   EXPECT_NE(launcher->friends_view(), nullptr);
 }
 
-TEST_F(SocialHandOverTest, WithoutASignedInUserTheFriendsPageSaysSoAndTheStoreShows) {
+TEST_F(FriendsPageTest, WithoutASignedInUserTheFriendsPageSaysSoAndTheStoreShows) {
   set_current_user(std::nullopt);
   launcher->nav("friends");
   ASSERT_FALSE(dialogs.empty());
@@ -113,61 +102,6 @@ TEST_F(SocialHandOverTest, WithoutASignedInUserTheFriendsPageSaysSoAndTheStoreSh
   EXPECT_EQ(dialogs.back().text, "Zaloguj się");
   EXPECT_EQ(launcher->current_view(), "store");
   EXPECT_EQ(launcher->friends_view(), nullptr);
-}
-
-TEST_F(SocialHandOverTest, ConversationsOpenThroughTheirFactoriesAndComeBackToTheFriendsPage) {
-  std::vector<std::string> made;
-  FakeChat* last = nullptr;
-  bool fail = false;
-  SocialHandOver hand_over({
-      .host = *launcher,
-      .navigator = launcher->navigator(),
-      .make_chat =
-          [&](const std::string& name, TaskGroup&, SocialHandOver::Back back) {
-            made.push_back("chat " + name);
-            auto chat = std::make_unique<FakeChat>("czat", std::move(back));
-            last = chat.get();
-            return chat;
-          },
-      .make_group_chat =
-          [&](const std::string& id, const std::string& name, GroupChatManager&, TaskGroup&,
-              SocialHandOver::Back back) -> std::unique_ptr<ui::ViewBuilder> {
-            if (fail) throw std::runtime_error("brak grupy");
-            made.push_back("group " + id + " " + name);
-            auto chat = std::make_unique<FakeChat>("grupa", std::move(back));
-            last = chat.get();
-            return chat;
-          },
-  });
-  auto page = std::make_unique<FriendsPage>(FriendsPage::Options{
-      .social = social_client.get(), .group_manager = launcher->group_manager()});
-  hand_over.set_friends_page(page.get());
-  launcher->navigator().register_view("friends", std::move(page));
-
-  hand_over.open_chat_with_friend("ola");
-  EXPECT_EQ(made, std::vector<std::string>{"chat ola"});
-  EXPECT_EQ(launcher->current_view(), "chat");
-  EXPECT_EQ(header(), "💬 Czat z ola");
-  last->back();
-  EXPECT_EQ(launcher->current_view(), "friends");
-
-  hand_over.open_group_chat("g1", "Ekipa");
-  EXPECT_EQ(made.back(), "group g1 Ekipa");
-  EXPECT_EQ(launcher->current_view(), "group_chat");
-  last->back();
-  EXPECT_EQ(launcher->current_view(), "friends");
-  EXPECT_EQ(header(), "👥 Znajomi");
-
-  fail = true;
-  hand_over.open_group_chat("g2", "Zepsuta");
-  EXPECT_EQ(dialogs.back().text, "Nie można otworzyć czatu: brak grupy");
-  EXPECT_TRUE(console.contains("❌ Błąd: brak grupy"));
-  EXPECT_EQ(launcher->current_view(), "friends");
-
-  // Nobody signed in: no direct chat opens.
-  set_current_user(std::nullopt);
-  hand_over.open_chat_with_friend("ewa");
-  EXPECT_EQ(made.size(), 2u);
 }
 
 }  // namespace
