@@ -10,6 +10,7 @@
 #include "app/session/session_flow.h"
 #include "app/status/server_status_monitor.h"
 #include "app/updates/game_update_controller.h"
+#include "app/views/discord_view_presence.h"
 #include "app/views/game_actions.h"
 #include "app/views/games_services.h"
 #include "core/version.h"
@@ -35,6 +36,7 @@ class FriendsView;
 class GameLibrary;
 class GameManager;
 class GroupChatManager;
+class PlaytimeTracker;
 
 namespace ui {
 class ToastManager;
@@ -96,6 +98,9 @@ class ZorvexLauncher : public QMainWindow, public ui::ViewHost {
   // Game updates: the checks, their notifications and the update dialogs.
   void auto_check_game_updates() { game_updates_->auto_check_game_updates(); }
   void manual_check_updates() { game_updates_->manual_check_updates(); }
+  void show_stats_window() { game_actions_->show_stats_window(); }
+  // The library view with its filter on "Zainstalowane".
+  void show_installed_games();
   void show_update_notifications(const std::vector<update_info::Record>& updates) {
     game_updates_->show_update_notifications(updates);
   }
@@ -182,6 +187,9 @@ class ZorvexLauncher : public QMainWindow, public ui::ViewHost {
 
   // The window's group chat client, for the friends and group chat views; may be absent.
   GroupChatManager* group_manager() const { return group_manager_.get(); }
+  // The Discord presence; absent where the environment makes none.
+  media::DiscordRichPresence* discord_rpc() const { return discord_rpc_.get(); }
+  PlaytimeTracker* playtime_tracker() const { return playtime_tracker_.get(); }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -198,6 +206,8 @@ class ZorvexLauncher : public QMainWindow, public ui::ViewHost {
   void _start_services();
   // Stops the social polling and forgets what the social clients kept for the user.
   void end_social_session();
+  // Clears the Discord presence and disconnects it (logout and shutdown).
+  void close_discord();
   ServerStatusMonitor::Show status_line_to_status_bar();
   void back_online();
   void refresh_view(std::string_view view);
@@ -212,6 +222,9 @@ class ZorvexLauncher : public QMainWindow, public ui::ViewHost {
   std::shared_ptr<GameManager> game_manager_;
   std::shared_ptr<GameLibrary> game_library_;
   std::unique_ptr<GroupChatManager> group_manager_;
+  std::unique_ptr<media::DiscordRichPresence> discord_rpc_;
+  std::optional<DiscordViewPresence> view_presence_;
+  std::unique_ptr<PlaytimeTracker> playtime_tracker_;
   // Before the navigator: the library's workers ask it about updates.
   std::optional<GameUpdateController> game_updates_;
   // Composed once the managers exist.
