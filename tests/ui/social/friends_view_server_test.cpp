@@ -138,8 +138,9 @@ class FriendsViewsContractTest : public ::testing::Test {
 };
 
 TEST_F(FriendsViewsContractTest, AnInvitationShowsWithinOnePollAfterTheCacheAndAcceptingMovesBoth) {
-  open(anna_, "anna");
-  open(bartek_, "bartek");
+  open(anna_, "znajomi-anna");
+  open(bartek_, "znajomi-bartek");
+  ASSERT_TRUE(anna_.view && bartek_.view);
   bartek_.view->tabs()->setCurrentIndex(1);  // "📨 Zaproszenia"
   ASSERT_FALSE(bartek_.invitations().contains(QString::fromStdString("👤 " + anna_.name)));
 
