@@ -93,6 +93,7 @@ std::unique_ptr<ZorvexLauncher> LauncherTest::make_launcher() {
           },
       .end_application = [this] { ++ended; },
       .open_folder = [this](const std::filesystem::path& folder) { opened_folders.push_back(folder); },
+      .radio = radio,
       .toast_fade_step_ms = 1,
       .observer = [this](std::string_view step) { steps.emplace_back(step); },
   };
