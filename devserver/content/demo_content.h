@@ -51,6 +51,7 @@ class DemoContent {
   std::optional<ServedFile> screenshot(std::string_view file_name) const;
   // Where the update script finds a newer build: {id}/{version}/ below it (an absolute path).
   std::filesystem::path update_builds() const;
+  const std::filesystem::path& folder() const { return folder_; }
 
  private:
   std::filesystem::path folder_;

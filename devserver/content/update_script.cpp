@@ -1,9 +1,7 @@
 #include "content/update_script.h"
 
 namespace zorvex::devserver {
-namespace {
 
-// The text as one single-quoted shell word.
 std::string shell_quoted(const std::string& text) {
   std::string quoted = "'";
   for (const char c : text) {
@@ -14,6 +12,8 @@ std::string shell_quoted(const std::string& text) {
   }
   return quoted + "'";
 }
+
+namespace {
 
 constexpr const char* BODY = R"script(game_id=$1
 install_dir=$2

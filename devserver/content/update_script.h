@@ -11,4 +11,7 @@ namespace zorvex::devserver {
 // It fails (exit 2) when there is no such build.
 std::string game_update_script(const std::filesystem::path& update_builds);
 
+// The text as one single-quoted shell word, for the paths the scripts carry.
+std::string shell_quoted(const std::string& text);
+
 }  // namespace zorvex::devserver

@@ -53,6 +53,7 @@ std::string usage_text() {
          "  --health-503            /health odpowiada 503\n"
          "  --forecast-down         prognoza Open-Meteo odpowiada 503\n"
          "  --geocoding-empty       geokodowanie nie znajduje żadnego miejsca\n"
+         "  --launcher-length TRYB  jak plik launchera podaje rozmiar: header, range, unknown\n"
          "  --help                  ta pomoc\n";
 }
 
@@ -77,6 +78,11 @@ ParsedOptions parse_server_options(const std::vector<std::string>& args, ServerO
       const auto id = value();
       if (!id || id->empty()) return failure("Brak identyfikatora gry po --newer-build");
       options.newer_builds.push_back(*id);
+    } else if (arg == "--launcher-length") {
+      const auto mode = value();
+      if (!mode || (*mode != "header" && *mode != "range" && *mode != "unknown"))
+        return failure("Nieprawidłowy tryb --launcher-length: " + mode.value_or(""));
+      options.launcher_length = *mode;
     } else if (arg == "--port" || arg == "--stream-port") {
       const auto text = value();
       const auto port = text ? whole_number(*text, 65535) : std::nullopt;

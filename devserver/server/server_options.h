@@ -31,6 +31,9 @@ struct ServerOptions {
   bool health_503 = false;                 // "/health" answers 503
   bool forecast_down = false;              // the Open-Meteo forecast answers 503
   bool geocoding_empty = false;            // geocoding finds no place
+  // How the launcher file tells its size: "header" (Content-Length), "range" (only a one-byte
+  // range's Content-Range), "unknown" (a Content-Range with "*").
+  std::string launcher_length = "header";
 
   // Seams for tests; the command line leaves them alone.
   Clock* clock = nullptr;  // nullptr: the real clock

@@ -26,7 +26,11 @@ LauncherEnvironment production_environment(ProgramInstances& instances) {
       .program_folder = executable_directory(),
       .account = &instances.account_gate(),
       .games_api = &games_api,
-      .fetch_games = [&games_api] { return games_api.fetch_games(); },
+      .fetch_games =
+          [&games_api] {
+            games_api.fetch_games_for_start();
+            return games_data();
+          },
       .open_sign_in_window =
           [&games_api, &auth](QWidget* parent, std::function<void()> on_success,
                               std::function<void()> on_close) -> QWidget* {

@@ -1,6 +1,7 @@
 #include "app/program_instances.h"
 
 #include "client/shared_state.h"
+#include "install/speed_limit_setting.h"
 #include "media/vlc_player.h"
 
 namespace zorvex {
@@ -13,6 +14,7 @@ DownloadManager::Options download_options(const ProgramInstances::Options& optio
   downloads.api_url = options.api_url;
   downloads.headers = [&auth] { return auth.get_headers(); };
   downloads.username = current_username;
+  downloads.speed_limit_mb = stored_speed_limit_mb(options.paths.db_path);
   // A fresh install is measured now, so that its size is never taken for a changed game.
   downloads.on_installed = [&sizes](const GameRecord& game, const std::filesystem::path& folder,
                                     double size_mb) {
@@ -46,7 +48,9 @@ RadioManager::Options radio_options(const ProgramInstances::Options& options) {
 
 ProgramInstances::ProgramInstances(const Options& options)
     : options_(options),
-      games_api_({.api_url = options.api_url, .home = options.paths.home}),
+      games_api_({.api_url = options.api_url,
+                  .home = options.paths.home,
+                  .load_disk_copy_in_background = true}),
       auth_manager_({.db_path = options.paths.db_path,
                      .api_url = options.api_url,
                      .home = options.paths.home}),

@@ -135,6 +135,10 @@ void ZorvexLauncher::compose_game_views() {
       .db = *db_,
       .library = game_library_,
       .fetch_games = [api = env_.games_api](bool force) { return api->fetch_games(force); },
+      .when_catalogue_complete =
+          [api = env_.games_api](std::function<void()> fn) {
+            return api != nullptr && api->when_disk_copy_adopted(std::move(fn));
+          },
       .check_game_updates = env_.update_checker ? UpdateCheck([this](const std::string& game_id,
                                                                      const std::string& version) {
         return game_updates_->check_game_updates(game_id, version);

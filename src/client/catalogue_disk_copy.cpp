@@ -9,7 +9,8 @@
 
 namespace zorvex {
 
-std::optional<CatalogueDiskCopy> read_catalogue_disk_copy(const std::filesystem::path& file) {
+std::optional<CatalogueDiskCopy> read_catalogue_disk_copy(const std::filesystem::path& file,
+                                                          const FirstRecords& first) {
   std::ifstream in(file, std::ios::binary);
   if (!in) throw std::runtime_error(file.string() + ": nie można otworzyć pliku");
   std::ostringstream text;
@@ -20,6 +21,7 @@ std::optional<CatalogueDiskCopy> read_catalogue_disk_copy(const std::filesystem:
   // make reading the file quadratic in the number of games.
   CatalogueDiskCopy copy{std::make_shared<Catalogue>(), 0};
   bool games_is_object = false;
+  bool first_taken = false;
   std::string top_key;
   using Event = nlohmann::ordered_json::parse_event_t;
   const auto take_records = [&](int depth, Event event, nlohmann::ordered_json& parsed) {
@@ -29,8 +31,13 @@ std::optional<CatalogueDiskCopy> read_catalogue_disk_copy(const std::filesystem:
     if (depth != 2 || event == Event::key || event == Event::object_start ||
         event == Event::array_start)
       return true;
-    if (event == Event::object_end)
+    if (event == Event::object_end) {
       copy.games->put(std::make_shared<const GameRecord>(std::move(parsed)));
+      if (first.take && !first_taken && copy.games->size() == first.count) {
+        first_taken = true;
+        first.take(std::make_shared<const Catalogue>(*copy.games));
+      }
+    }
     return false;  // the record, or a value that is not one, stays out of the tree
   };
 

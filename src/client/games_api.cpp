@@ -60,7 +60,10 @@ GamesAPI::GamesAPI(Options options)
       cache_file_(options_.home / "games_cache.json"),
       http_(catalogue_client_options()),
       games_cache_(std::make_shared<const Catalogue>()) {
-  load_disk_cache();
+  if (options_.load_disk_copy_in_background)
+    load_disk_copy_in_background();
+  else
+    load_disk_cache();
   if (options_.start_auto_refresh)
     auto_refresh_.start(options_.auto_refresh_period, [this] { auto_refresh_tick(); });
   console::print("✅ GamesAPI zoptymalizowany (cache: {}s)", CACHE_TTL.count());
@@ -132,7 +135,81 @@ bool GamesAPI::force_reconnect() {
   return check_server_online(5s).first;
 }
 
+void GamesAPI::load_disk_copy_in_background() {
+  {
+    std::lock_guard lock(load_mutex_);
+    loading_ = true;
+  }
+  background_.spawn([this] {
+    // The first screenful goes to the views at once; what GamesAPI itself answers waits for
+    // the whole copy.
+    const FirstRecords first{.count = FIRST_SCREENFUL, .take = [this](CataloguePtr games) {
+      publish_games_data(std::move(games));
+      std::lock_guard lock(load_mutex_);
+      first_screenful_published_ = true;
+      load_changed_.notify_all();
+    }};
+    const bool loaded = load_disk_cache(first);
+    bool went_on_early = false;
+    std::vector<std::function<void()>> after;
+    {
+      std::lock_guard lock(load_mutex_);
+      loading_ = false;
+      went_on_early = start_went_on_early_;
+      after.swap(after_load_);
+      load_changed_.notify_all();
+    }
+    // A first screenful that was shown stays only if the whole copy made it.
+    if (!loaded && first_screenful_published_) publish_games_data(snapshot());
+    if (went_on_early) {
+      bool fresh = false;
+      {
+        std::lock_guard lock(cache_lock_);
+        fresh = is_fresh_locked(now_seconds());
+      }
+      if (!loaded || !fresh) fetch_games();
+    }
+    for (const auto& fn : after) fn();
+  });
+}
+
+void GamesAPI::wait_for_disk_copy() const {
+  std::unique_lock lock(load_mutex_);
+  load_changed_.wait(lock, [this] { return !loading_; });
+}
+
+CataloguePtr GamesAPI::loaded_snapshot() const {
+  wait_for_disk_copy();
+  return snapshot();
+}
+
+bool GamesAPI::when_disk_copy_adopted(std::function<void()> fn) {
+  std::lock_guard lock(load_mutex_);
+  if (!loading_) return false;
+  after_load_.push_back(std::move(fn));
+  return true;
+}
+
+void GamesAPI::fetch_games_for_start() {
+  {
+    std::unique_lock lock(load_mutex_);
+    load_changed_.wait(lock, [this] { return !loading_ || first_screenful_published_; });
+    if (loading_) {
+      std::error_code error;
+      const auto modified = std::filesystem::last_write_time(cache_file_, error);
+      const bool young =
+          !error && options_.clock->now() - std::chrono::file_clock::to_sys(modified) < CACHE_TTL;
+      if (young) {
+        start_went_on_early_ = true;
+        return;
+      }
+    }
+  }
+  fetch_games();
+}
+
 CataloguePtr GamesAPI::fetch_games(bool force_refresh) {
+  wait_for_disk_copy();
   if (!force_refresh) {
     CataloguePtr fresh;
     {
@@ -213,7 +290,7 @@ CataloguePtr GamesAPI::fallback() {
   return std::make_shared<const Catalogue>();
 }
 
-bool GamesAPI::load_disk_cache() {
+bool GamesAPI::load_disk_cache(const FirstRecords& first) {
   std::error_code ec;
   if (!std::filesystem::exists(cache_file_, ec)) return false;
   try {
@@ -223,7 +300,7 @@ bool GamesAPI::load_disk_cache() {
       console::line("📁 Cache starszy niż 24h - pomijam");
       return false;
     }
-    auto copy = read_catalogue_disk_copy(cache_file_);
+    auto copy = read_catalogue_disk_copy(cache_file_, first);
     if (!copy) return false;
     CataloguePtr catalogue = std::move(copy->games);
     const std::size_t count = catalogue->size();
@@ -285,23 +362,25 @@ void GamesAPI::auto_refresh_tick() {
   }
 }
 
-GamePtr GamesAPI::get_game(std::string_view game_id) const { return snapshot()->find(game_id); }
+GamePtr GamesAPI::get_game(std::string_view game_id) const {
+  return loaded_snapshot()->find(game_id);
+}
 
 std::vector<GamePtr> GamesAPI::get_all_games(bool force_refresh) {
   if (force_refresh) fetch_games(true);
-  return snapshot()->games();
+  return loaded_snapshot()->games();
 }
 
 std::vector<GamePtr> GamesAPI::get_games_by_genre(std::string_view genre) const {
   const std::string wanted = utf8_lower(genre);
   std::vector<GamePtr> found;
-  for (const auto& game : *snapshot())
+  for (const auto& game : *loaded_snapshot())
     if (utf8_lower(game->genre()) == wanted) found.push_back(game);
   return found;
 }
 
 std::vector<GamePtr> GamesAPI::search_games(std::string_view query) const {
-  const CataloguePtr games = snapshot();
+  const CataloguePtr games = loaded_snapshot();
   const std::string needle = utf8_lower(trim(query));
   if (needle.empty()) return games->games();
   std::vector<GamePtr> found;
@@ -312,15 +391,16 @@ std::vector<GamePtr> GamesAPI::search_games(std::string_view query) const {
   return found;
 }
 
-std::size_t GamesAPI::get_game_count() const { return snapshot()->size(); }
+std::size_t GamesAPI::get_game_count() const { return loaded_snapshot()->size(); }
 
 double GamesAPI::get_total_size_mb() const {
   double total = 0;
-  for (const auto& game : *snapshot()) total += game->size_mb();
+  for (const auto& game : *loaded_snapshot()) total += game->size_mb();
   return round_to(total, 2);
 }
 
 void GamesAPI::clear_cache() {
+  wait_for_disk_copy();
   auto empty = std::make_shared<const Catalogue>();
   adopt(empty, 0);
   std::error_code ec;
@@ -334,6 +414,7 @@ void GamesAPI::clear_cache() {
 void GamesAPI::refresh_cache() { fetch_games(true); }
 
 GamesAPI::CacheStats GamesAPI::get_cache_stats() const {
+  wait_for_disk_copy();
   CacheStats stats;
   {
     std::lock_guard lock(cache_lock_);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "client/catalogue_disk_copy.h"
 #include "client/game_record.h"
 #include "core/clock.h"
 #include "core/stoppable_loop.h"
@@ -11,7 +12,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -41,7 +44,14 @@ class GamesAPI {
     std::chrono::milliseconds auto_refresh_period = AUTO_REFRESH_PERIOD;
     std::chrono::milliseconds read_timeout = READ_TIMEOUT;
     bool start_auto_refresh = true;
+    // The disk copy is read on a worker from construction on, its first screenful of games
+    // published before the rest is read (see wait_for_first_screenful); otherwise the
+    // constructor reads it.
+    bool load_disk_copy_in_background = false;
   };
+
+  // The games a store shows on its first screen, and some to spare.
+  static constexpr std::size_t FIRST_SCREENFUL = 60;
 
   struct CacheStats {
     std::size_t games_count = 0;
@@ -62,8 +72,17 @@ class GamesAPI {
       std::chrono::seconds timeout = std::chrono::seconds(8));
   bool force_reconnect();
 
-  // Memory when fresh, else the server, else the fallback. Blocking.
+  // Memory when fresh, else the server, else the fallback. Blocking; waits for a disk copy
+  // being read.
   CataloguePtr fetch_games(bool force_refresh = false);
+  // The start's fetch: once a disk copy read in the background has published its first
+  // screenful, and the file is young enough to count as fresh, the start goes on while the rest
+  // is read (and, should the whole copy turn out stale or damaged, the reader asks the server
+  // itself); otherwise fetch_games(). Blocking.
+  void fetch_games_for_start();
+  // Runs `fn` on the reading worker once the disk copy read in the background has been adopted
+  // whole (or has failed); false, and `fn` never runs, when no such read is under way.
+  bool when_disk_copy_adopted(std::function<void()> fn);
   GamePtr get_game(std::string_view game_id) const;
   std::vector<GamePtr> get_all_games(bool force_refresh = false);
   std::vector<GamePtr> get_games_by_genre(std::string_view genre) const;
@@ -87,7 +106,11 @@ class GamesAPI {
 
   CataloguePtr fetch_with_retry();
   CataloguePtr fallback();
-  bool load_disk_cache();
+  bool load_disk_cache(const FirstRecords& first = {});
+  void load_disk_copy_in_background();
+  // Blocks while the disk copy is being read in the background.
+  void wait_for_disk_copy() const;
+  CataloguePtr loaded_snapshot() const;
   void save_disk_cache_in_background();
   void save_disk_cache();
   void auto_refresh_tick();
@@ -108,6 +131,14 @@ class GamesAPI {
   std::optional<SystemTime> last_update_;
   double last_server_check_ = 0;
   std::pair<bool, nlohmann::ordered_json> cached_server_status_{false, nullptr};
+
+  // The disk copy read in the background.
+  mutable std::mutex load_mutex_;
+  mutable std::condition_variable load_changed_;
+  bool loading_ = false;
+  bool first_screenful_published_ = false;
+  bool start_went_on_early_ = false;
+  std::vector<std::function<void()>> after_load_;
 
   TaskGroup background_;
   StoppableLoop auto_refresh_;

@@ -89,6 +89,15 @@ std::size_t utf8_length(std::string_view text) {
   return count;
 }
 
+std::string utf8_prefix(std::string_view text, std::size_t count) {
+  std::size_t end = 0;
+  for (std::size_t seen = 0; end < text.size() && seen < count; ++seen) {
+    ++end;
+    while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
+  }
+  return std::string(text.substr(0, end));
+}
+
 std::u32string utf8_code_points(std::string_view text) {
   std::u32string out;
   out.reserve(text.size());

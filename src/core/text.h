@@ -15,6 +15,9 @@ std::string_view trim(std::string_view text);
 // Number of code points (what the user sees as the length of a typed text).
 std::size_t utf8_length(std::string_view text);
 
+// The first `count` code points of UTF-8 text (all of it when shorter); never splits a letter.
+std::string utf8_prefix(std::string_view text, std::size_t count);
+
 // The code points of UTF-8 text; a malformed byte stands for itself (its Latin-1 character).
 std::u32string utf8_code_points(std::string_view text);
 

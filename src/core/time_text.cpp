@@ -61,70 +61,105 @@ int days_in_month(int year, int month) {
   return month == 2 && leap ? 29 : DAYS[month - 1];
 }
 
-// The date and time fields of "YYYY-MM-DDTHH:MM:SS[.ffffff]", checked, in `fields`.
-bool read_fields(std::string_view text, std::tm& fields, int& micros) {
-  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
-  if (text.size() < 19 || text[4] != '-' || text[7] != '-' || (text[10] != 'T' && text[10] != ' ') ||
-      text[13] != ':' || text[16] != ':')
-    return false;
-  if (!read_int(text, 0, 4, year) || !read_int(text, 5, 2, month) || !read_int(text, 8, 2, day) ||
-      !read_int(text, 11, 2, hour) || !read_int(text, 14, 2, minute) ||
-      !read_int(text, 17, 2, second))
-    return false;
-  if (year < FIRST_YEAR || year > LAST_YEAR || month < 1 || month > 12 || day < 1 ||
-      day > days_in_month(year, month) || hour > 23 || minute > 59 || second > 60)
-    return false;
-  micros = 0;
-  if (text.size() > 19) {
-    if (text[19] != '.') return false;
-    const std::string_view fraction = text.substr(20);
-    if (fraction.empty() || fraction.size() > 6) return false;
-    if (!read_int(text, 20, fraction.size(), micros)) return false;
-    for (size_t i = fraction.size(); i < 6; ++i) micros *= 10;
+}  // namespace
+
+std::optional<IsoDateTime> read_iso_date_time(std::string_view text) {
+  IsoDateTime read;
+  if (text.size() < 10 || text[4] != '-' || text[7] != '-' || !read_int(text, 0, 4, read.year) ||
+      !read_int(text, 5, 2, read.month) || !read_int(text, 8, 2, read.day))
+    return std::nullopt;
+  if (read.year < FIRST_YEAR || read.year > LAST_YEAR || read.month < 1 || read.month > 12 ||
+      read.day < 1 || read.day > days_in_month(read.year, read.month))
+    return std::nullopt;
+  size_t pos = 10;
+  if (pos == text.size()) return read;
+  if (text[pos] != 'T' && text[pos] != ' ') return std::nullopt;
+  if (pos + 6 > text.size() || text[pos + 3] != ':' || !read_int(text, pos + 1, 2, read.hour) ||
+      !read_int(text, pos + 4, 2, read.minute) || read.hour > 23 || read.minute > 59)
+    return std::nullopt;
+  read.has_time = true;
+  pos += 6;
+  if (pos < text.size() && text[pos] == ':') {
+    if (!read_int(text, pos + 1, 2, read.second) || read.second > 60) return std::nullopt;
+    read.has_seconds = true;
+    pos += 3;
+    if (pos < text.size() && text[pos] == '.') {
+      size_t digits = 0;
+      while (pos + 1 + digits < text.size() && text[pos + 1 + digits] >= '0' &&
+             text[pos + 1 + digits] <= '9')
+        ++digits;
+      if (digits == 0 || digits > 6 || !read_int(text, pos + 1, digits, read.micros))
+        return std::nullopt;
+      for (size_t i = digits; i < 6; ++i) read.micros *= 10;
+      pos += 1 + digits;
+    }
   }
-  fields = {};
+  if (pos == text.size()) return read;
+  if (text[pos] == 'Z' && pos + 1 == text.size()) {
+    read.offset_minutes = 0;
+    return read;
+  }
+  if (text[pos] != '+' && text[pos] != '-') return std::nullopt;
+  const int sign = text[pos] == '-' ? -1 : 1;
+  const std::string_view zone = text.substr(pos + 1);
+  int hours = 0, minutes = 0;
+  if (zone.size() != 5 || zone[2] != ':' || !read_int(zone, 0, 2, hours) ||
+      !read_int(zone, 3, 2, minutes) || hours > 23 || minutes > 59)
+    return std::nullopt;
+  read.offset_minutes = sign * (hours * 60 + minutes);
+  return read;
+}
+
+std::optional<SystemTime> IsoDateTime::instant() const {
+  std::tm fields{};
   fields.tm_year = year - 1900;
   fields.tm_mon = month - 1;
   fields.tm_mday = day;
   fields.tm_hour = hour;
   fields.tm_min = minute;
   fields.tm_sec = second;
-  fields.tm_isdst = -1;
-  return true;
+  std::time_t t = 0;
+  if (offset_minutes) {
+    t = timegm(&fields) - static_cast<std::time_t>(*offset_minutes) * 60;
+  } else {
+    fields.tm_isdst = -1;
+    t = std::mktime(&fields);
+    if (t == -1) return std::nullopt;
+  }
+  return std::chrono::system_clock::from_time_t(t) + std::chrono::microseconds(micros);
 }
 
-}  // namespace
+IsoDateTime IsoDateTime::shown_locally() const {
+  if (!offset_minutes) return *this;
+  const auto at = instant();
+  if (!at) return *this;
+  const std::time_t t = std::chrono::system_clock::to_time_t(*at);
+  std::tm local{};
+  localtime_r(&t, &local);
+  IsoDateTime shown = *this;
+  shown.year = local.tm_year + 1900;
+  shown.month = local.tm_mon + 1;
+  shown.day = local.tm_mday;
+  shown.hour = local.tm_hour;
+  shown.minute = local.tm_min;
+  shown.second = local.tm_sec;
+  shown.offset_minutes.reset();
+  return shown;
+}
 
 std::optional<SystemTime> parse_iso_local(std::string_view text) {
-  std::tm local{};
-  int micros = 0;
-  if (!read_fields(text, local, micros)) return std::nullopt;
-  const std::time_t t = std::mktime(&local);
-  if (t == -1) return std::nullopt;
-  return std::chrono::system_clock::from_time_t(t) + std::chrono::microseconds(micros);
+  // The launcher's own form: seconds always, never a zone.
+  const auto read = read_iso_date_time(text);
+  if (!read || !read->has_seconds || read->offset_minutes) return std::nullopt;
+  return read->instant();
 }
 
 std::string iso_utc(SystemTime time) { return iso_text(time, true) + "+00:00"; }
 
 std::optional<SystemTime> parse_iso_instant(std::string_view text) {
-  const size_t zone = text.size() > 19 ? text.find_first_of("Z+-", 19) : std::string_view::npos;
-  if (zone == std::string_view::npos) return parse_iso_local(text);
-  int offset_minutes = 0;
-  const std::string_view suffix = text.substr(zone);
-  if (suffix != "Z") {
-    int hours = 0, minutes = 0;
-    if (suffix.size() != 6 || suffix[3] != ':' || !read_int(suffix, 1, 2, hours) ||
-        !read_int(suffix, 4, 2, minutes) || hours > 23 || minutes > 59)
-      return std::nullopt;
-    offset_minutes = (suffix[0] == '-' ? -1 : 1) * (hours * 60 + minutes);
-  }
-  std::tm fields{};
-  int micros = 0;
-  if (!read_fields(text.substr(0, zone), fields, micros)) return std::nullopt;
-  const std::time_t t = timegm(&fields);
-  if (t == -1) return std::nullopt;
-  return std::chrono::system_clock::from_time_t(t) + std::chrono::microseconds(micros) -
-         std::chrono::minutes(offset_minutes);
+  const auto read = read_iso_date_time(text);
+  if (!read || !read->has_seconds) return std::nullopt;
+  return read->instant();
 }
 
 double epoch_seconds(SystemTime time) {

@@ -23,6 +23,24 @@ std::optional<SystemTime> parse_iso_local(std::string_view text);
 std::string iso_utc(SystemTime time);
 std::optional<SystemTime> parse_iso_instant(std::string_view text);
 
+// An ISO 8601 date-time as others write it: a date, optionally "T" or a blank and hours:minutes
+// with optional seconds and fraction (up to microseconds), optionally a zone ("Z" or "±HH:MM").
+// parse_iso_local and parse_iso_instant read the forms with seconds through it.
+struct IsoDateTime {
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, micros = 0;
+  bool has_time = false;
+  bool has_seconds = false;
+  std::optional<int> offset_minutes;  // east of UTC; none: local time
+
+  // The instant it names: by its zone, or as local time without one. None for a local time
+  // that does not exist.
+  std::optional<SystemTime> instant() const;
+  // The wall-clock time to show here: a time with a zone in local time, one without as written.
+  IsoDateTime shown_locally() const;
+};
+
+std::optional<IsoDateTime> read_iso_date_time(std::string_view text);
+
 // Seconds since the epoch, with fraction.
 double epoch_seconds(SystemTime time);
 SystemTime from_epoch_seconds(double seconds);

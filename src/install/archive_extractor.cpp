@@ -6,6 +6,7 @@
 #include "install/disk_error.h"
 #include "install/entry_name.h"
 #include "install/folder_swap.h"
+#include "install/free_space.h"
 #include "install/no_follow_file.h"
 #include "install/zip_error_text.h"
 #include "install/zip_file_source.h"
@@ -21,7 +22,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace zorvex {
@@ -115,17 +115,13 @@ std::optional<zip_uint64_t> declared_size(zip_t* archive) {
 }
 
 // The archive must fit where it goes before anything is written.
-std::optional<Failure> check_free_space(zip_t* archive, const std::filesystem::path& parent) {
+std::optional<Failure> check_free_space(zip_t* archive, const std::filesystem::path& parent,
+                                        const FreeSpaceQuery& free_space) {
   const auto needed = declared_size(archive);
   if (!needed) return corrupt("entry sizes missing from the central directory");
-  struct statvfs disk {};
-  if (::statvfs(parent.c_str(), &disk) != 0) return std::nullopt;  // nothing known: go on
-  const auto free = static_cast<zip_uint64_t>(disk.f_bavail) * disk.f_frsize;
-  if (*needed <= free) return std::nullopt;
-  constexpr double MIB = 1048576.0;
-  return Failure{fmt::format("{} (potrzeba {:.0f} MB, wolne {:.0f} MB)", os_error_text(ENOSPC),
-                             *needed / MIB, free / MIB),
-                 std::strerror(ENOSPC)};
+  const auto free = free_space ? free_space(parent) : free_bytes(parent);
+  if (!free || *needed <= *free) return std::nullopt;  // nothing known: go on
+  return Failure{shortfall_text(*needed, *free), std::strerror(ENOSPC)};
 }
 
 class Extraction {
@@ -261,7 +257,8 @@ Zip open_archive(const std::filesystem::path& archive, std::optional<Failure>& f
 // Extracts into a new staging folder and swaps it into place; the staging folder goes on failure.
 std::optional<Failure> extract_staged(const ExtractHooks& hooks, char* buffer, zip_t* archive,
                                       const std::filesystem::path& folder) {
-  if (auto failure = check_free_space(archive, folder.parent_path())) return failure;
+  if (auto failure = check_free_space(archive, folder.parent_path(), hooks.free_space))
+    return failure;
   const auto staging = create_staging_folder(folder);
   if (!staging) return system_failure(disk_write_error(folder, errno), errno);
   std::optional<Failure> failure;

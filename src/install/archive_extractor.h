@@ -1,5 +1,6 @@
 #pragma once
 
+#include "install/free_space.h"
 #include "install/transfer_meter.h"
 
 #include <cstddef>
@@ -23,6 +24,7 @@ struct ExtractResult {
 struct ExtractHooks {
   std::function<bool()> should_stop;
   std::function<void(const ProgressReport&)> on_progress;
+  FreeSpaceQuery free_space;  // unset: the file system's own answer
 };
 
 // Extracts a ZIP archive entry by entry into a staging folder beside the install folder, which

@@ -96,6 +96,17 @@ TransferOutcome ArchiveTransfer::download_with_resume(const std::string& url,
     console::print("✅ Plik już istnieje ({} / {} B)", resume_pos, expected);
     return {TransferEnd::Complete, {}, false, {}};
   }
+  // Only what is still to come counts: a resumed archive already holds the rest. The partial
+  // archive stays for a later try once room is made.
+  if (expected > 0) {
+    const auto remaining = static_cast<std::uint64_t>(expected - resume_pos);
+    const auto free = hooks_.free_space(archive.parent_path());
+    if (free && *free < remaining) {
+      const std::string text = shortfall_text(remaining, *free);
+      console::print("❌ Za mało miejsca na pobranie {}: {}", name, text);
+      return {TransferEnd::Failed, fmt::format("Pobieranie nie powiodło się: {}", text), true, {}};
+    }
+  }
 
   std::string last_error;
   for (int attempt = 0; attempt < settings_.max_retries; ++attempt) {
@@ -176,6 +187,7 @@ TransferOutcome ArchiveTransfer::download_stream(const std::string& url,
       return writer.open(archive, ranged);
     };
     request.on_body = [&](std::string_view piece) {
+      hooks_.on_received(piece.size());
       if (hooks_.should_stop()) stopped = true;
       return !stopped && writer.add(piece);
     };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/clock.h"
+#include "install/free_space.h"
 #include "install/transfer_meter.h"
 #include "net/http_client.h"
 
@@ -44,11 +45,16 @@ struct TransferHooks {
   std::function<void(std::int64_t total, std::int64_t resume_pos)> on_start;
   std::function<void(std::int64_t downloaded)> on_written;
   std::function<void(const ProgressReport&)> on_progress;
+  // Told of every piece that arrives, before it is written; may wait (the speed limit).
+  std::function<void(std::size_t bytes)> on_received;
+  // The free space where the archive goes.
+  FreeSpaceQuery free_space;
 };
 
 // Downloads one archive into its file, resuming from what the file already holds and retrying
 // with growing waits. A partial file is kept whatever happens, so a later transfer goes on from it.
-// A resumed answer must start where the file ends, or the transfer starts again from 0.
+// A resumed answer must start where the file ends, or the transfer starts again from 0. When the
+// size is known, what is still to come must fit in the free space before a byte is asked for.
 class ArchiveTransfer {
  public:
   ArchiveTransfer(net::HttpClient& client, Clock& clock, TransferSettings settings,

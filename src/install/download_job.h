@@ -36,6 +36,8 @@ struct DownloadJob {
   DownloadCallbacks callbacks;
   DownloadProgress progress;
   std::atomic<bool> cancelled{false};
+  // Paused: the transfer ends like a cancelled one, but the partial archive stays.
+  std::atomic<bool> paused{false};
 };
 
 }  // namespace zorvex

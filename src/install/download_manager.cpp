@@ -3,6 +3,7 @@
 #include "core/callbacks.h"
 #include "core/console.h"
 #include "core/dispatcher.h"
+#include "core/json_file.h"
 #include "core/folder_size.h"
 #include "core/os_error.h"
 #include "core/stack_trace.h"
@@ -17,6 +18,7 @@
 #include "storage/database.h"
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include <algorithm>
 #include <cmath>
@@ -58,9 +60,13 @@ DownloadManager::DownloadManager(Options options)
     : options_(std::move(options)),
       clock_(*options_.clock),
       client_(pool_options()),
-      registry_(options_.paths.home / SYS_BIC_FILE) {
+      registry_(options_.paths.home / SYS_BIC_FILE),
+      speed_limit_(clock_) {
   if (const FileResult repaired = registry_.repair(clock_.now()); !repaired.ok)
     console::print("❌ Błąd zapisu SYS-BIC: {}", repaired.error);
+  if (!options_.free_space) options_.free_space = free_bytes;
+  set_speed_limit_mb(options_.speed_limit_mb);
+  load_paused();
   processor_.start(options_.processor_period, [this] { process_queue(); });
 }
 
@@ -75,18 +81,111 @@ std::pair<bool, std::string> DownloadManager::download_game(GamePtr game, Progre
                                                             WidgetCloser widget) {
   if (!game) return {false, std::string(INVALID_GAME_ID_TEXT)};
   const std::string id = game->id();
-  std::lock_guard lock(lock_);
-  if (active_downloads_.contains(id)) return {false, "Gra jest już pobierana"};
-  std::lock_guard queue_lock(queue_lock_);
-  if (is_queued_locked(id)) return {false, "Gra jest już w kolejce"};
+  std::lock_guard file_lock(paused_file_lock_);
+  bool resumed = false;
+  {
+    std::lock_guard lock(lock_);
+    if (active_downloads_.contains(id)) return {false, "Gra jest już pobierana"};
+    std::lock_guard queue_lock(queue_lock_);
+    if (is_queued_locked(id)) return {false, "Gra jest już w kolejce"};
 
-  auto job = std::make_shared<DownloadJob>();
-  job->game = std::move(game);
-  job->callbacks = {std::move(progress), std::move(completion), std::move(widget)};
-  download_queue_.push_back(job);
-  console::print("📥 Dodano do kolejki: {} (pozycja: {})", game_name(*job->game),
-                 download_queue_.size());
+    resumed = forget_paused_locked(id);
+    auto job = std::make_shared<DownloadJob>();
+    job->game = std::move(game);
+    job->callbacks = {std::move(progress), std::move(completion), std::move(widget)};
+    download_queue_.push_back(job);
+    console::print("{} {} (pozycja: {})", resumed ? "▶ Wznowiono pobieranie:" : "📥 Dodano do kolejki:",
+                   game_name(*job->game), download_queue_.size());
+  }
+  if (resumed) save_paused();
   return {true, "Dodano do kolejki"};
+}
+
+bool DownloadManager::pause_download(const std::string& game_id) {
+  std::lock_guard file_lock(paused_file_lock_);
+  GamePtr game;
+  {
+    std::lock_guard lock(lock_);
+    if (const auto it = active_downloads_.find(game_id); it != active_downloads_.end()) {
+      it->second->paused = true;
+      game = it->second->game;
+      stop_running_locked(it);
+    } else {
+      std::lock_guard queue_lock(queue_lock_);
+      const auto queued = std::find_if(download_queue_.begin(), download_queue_.end(),
+                                       [&](const JobPtr& job) { return job->game->id() == game_id; });
+      if (queued == download_queue_.end()) return false;
+      game = (*queued)->game;
+      download_queue_.erase(queued);
+    }
+    paused_.push_back(game);
+  }
+  save_paused();
+  console::print("⏸ Wstrzymano pobieranie: {}", game_name(*game));
+  return true;
+}
+
+bool DownloadManager::is_paused(const std::string& game_id) const {
+  std::lock_guard lock(lock_);
+  return std::any_of(paused_.begin(), paused_.end(),
+                     [&](const GamePtr& game) { return game->id() == game_id; });
+}
+
+std::vector<GamePtr> DownloadManager::paused_downloads() const {
+  std::lock_guard lock(lock_);
+  return paused_;
+}
+
+void DownloadManager::set_speed_limit_mb(double mb_per_second) {
+  const double rate = std::isfinite(mb_per_second) && mb_per_second > 0 ? mb_per_second : 0;
+  speed_limit_.set_bytes_per_second(rate * BYTES_PER_MB);
+}
+
+double DownloadManager::speed_limit_mb() const {
+  return speed_limit_.bytes_per_second() / BYTES_PER_MB;
+}
+
+void DownloadManager::stop_running_locked(std::map<std::string, JobPtr>::iterator running) {
+  running->second->callbacks = {};
+  winding_down_.insert(running->first);
+  active_downloads_.erase(running);
+}
+
+bool DownloadManager::forget_paused_locked(const std::string& game_id) {
+  return std::erase_if(paused_, [&](const GamePtr& game) { return game->id() == game_id; }) > 0;
+}
+
+void DownloadManager::load_paused() {
+  const std::filesystem::path file = options_.paths.home / PAUSED_FILE;
+  const JsonRead read = read_json_file(file);
+  if (read.missing) return;
+  const auto list = read.ok && read.value.is_object() ? read.value.find("paused") : read.value.end();
+  if (!read.ok || list == read.value.end() || !list->is_array()) {
+    console::print("⚠️ Nieczytelny plik {} - wstrzymane pobierania pominięte", file.string());
+    return;
+  }
+  std::vector<std::string> names;
+  for (const auto& record : *list) {
+    if (!record.is_object()) continue;
+    auto game = std::make_shared<const GameRecord>(record);
+    if (!is_plain_file_name(game->id()) || is_paused(game->id())) continue;
+    names.push_back(game_name(*game));
+    std::lock_guard lock(lock_);
+    paused_.push_back(std::move(game));
+  }
+  if (!names.empty()) console::print("⏸ Wstrzymane pobierania: {}", fmt::join(names, ", "));
+}
+
+// Holding paused_file_lock_, not lock_.
+void DownloadManager::save_paused() {
+  nlohmann::ordered_json list = nlohmann::ordered_json::array();
+  {
+    std::lock_guard lock(lock_);
+    for (const GamePtr& game : paused_) list.push_back(game->to_json());
+  }
+  const FileResult saved =
+      write_json_atomic(options_.paths.home / PAUSED_FILE, {{"paused", std::move(list)}});
+  if (!saved.ok) console::print("❌ Błąd zapisu wstrzymanych pobierań: {}", saved.error);
 }
 
 void DownloadManager::process_queue() {
@@ -96,9 +195,13 @@ void DownloadManager::process_queue() {
     JobPtr next;
     {
       std::lock_guard queue_lock(queue_lock_);
-      if (download_queue_.empty()) return;
-      next = std::move(download_queue_.front());
-      download_queue_.pop_front();
+      // A game whose stopped worker still winds down waits for the next pass.
+      const auto ready = std::find_if(
+          download_queue_.begin(), download_queue_.end(),
+          [this](const JobPtr& job) { return !winding_down_.contains(job->game->id()); });
+      if (ready == download_queue_.end()) return;
+      next = std::move(*ready);
+      download_queue_.erase(ready);
     }
     // Taken from the queue and made running under one hold of the lock, so that download_game
     // never finds the game in neither place.
@@ -138,6 +241,7 @@ void DownloadManager::run_job(const JobPtr& job) {
   const std::string& id = job->game->id();
   const auto it = active_downloads_.find(id);
   if (it != active_downloads_.end() && it->second == job) active_downloads_.erase(it);
+  if (job->cancelled || job->paused) winding_down_.erase(id);
   // A cancel deletes the archive at once, but a transfer that was still connecting can create
   // it afresh just after: the cancelled job's end deletes it again, unless a new job of the game
   // (which writes the same file) has started since.
@@ -265,6 +369,10 @@ TransferOutcome DownloadManager::_download_with_resume(DownloadJob& job, const s
     job.progress.downloaded = downloaded;
   };
   hooks.on_progress = [this, &job](const ProgressReport& r) { report(job, r.progress, r.status); };
+  hooks.on_received = [this, &job](std::size_t bytes) {
+    speed_limit_.take(bytes, [this, &job] { return should_stop(job); });
+  };
+  hooks.free_space = options_.free_space;
 
   ArchiveTransfer transfer(client_, clock_, settings, std::move(hooks));
   return transfer.download_with_resume(url, archive, game_name(*job.game));
@@ -280,7 +388,8 @@ ExtractResult DownloadManager::_extract_with_progress(DownloadJob& job,
                                                       const std::filesystem::path& folder) {
   ArchiveExtractor extractor(
       {[this, &job] { return should_stop(job); },
-       [this, &job](const ProgressReport& r) { report(job, r.progress, r.status); }});
+       [this, &job](const ProgressReport& r) { report(job, r.progress, r.status); },
+       options_.free_space});
   return extractor.extract(archive, folder);
 }
 
@@ -322,7 +431,7 @@ net::HeaderMap DownloadManager::auth_headers() const {
 }
 
 bool DownloadManager::should_stop(const DownloadJob& job) const {
-  return job.cancelled.load() || closing_.load();
+  return job.cancelled.load() || job.paused.load() || closing_.load();
 }
 
 void DownloadManager::report(DownloadJob& job, int progress, const std::string& status) {
@@ -338,7 +447,7 @@ void DownloadManager::complete(DownloadJob& job, bool success, const std::string
   CompletionCallback callback;
   {
     std::lock_guard lock(lock_);
-    if (job.cancelled) return;
+    if (job.cancelled || job.paused) return;
     callback = job.callbacks.completion;
   }
   call_ignoring_failure(callback, success, message);
@@ -346,19 +455,22 @@ void DownloadManager::complete(DownloadJob& job, bool success, const std::string
 }
 
 bool DownloadManager::cancel_download(const std::string& game_id) {
+  std::lock_guard file_lock(paused_file_lock_);
+  bool was_paused = false;
   {
     std::lock_guard lock(lock_);
     if (const auto it = active_downloads_.find(game_id); it != active_downloads_.end()) {
       it->second->cancelled = true;
-      it->second->callbacks = {};
-      active_downloads_.erase(it);
+      stop_running_locked(it);
     }
+    was_paused = forget_paused_locked(game_id);
     {
       std::lock_guard queue_lock(queue_lock_);
       std::erase_if(download_queue_, [&](const JobPtr& job) { return job->game->id() == game_id; });
     }
     if (is_plain_file_name(game_id)) remove_archive(game_id);
   }
+  if (was_paused) save_paused();
   console::print("🛑 Anulowano pobieranie: {}", game_id);
   return true;
 }

@@ -8,6 +8,8 @@
 #include "install/archive_extractor.h"
 #include "install/archive_transfer.h"
 #include "install/download_job.h"
+#include "install/free_space.h"
+#include "install/speed_limit.h"
 #include "install/sys_bic_registry.h"
 #include "net/http_client.h"
 
@@ -21,6 +23,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -68,6 +71,8 @@ class DownloadManager {
   static constexpr int WIDGET_CLOSE_DELAY_MS = 2000;
   static constexpr std::size_t QUEUE_NAMES_SHOWN = 5;
   static constexpr long POOL_CONNECTIONS = 20;
+  // The paused jobs, kept across a restart: {"paused": [game record, ...]}.
+  static constexpr std::string_view PAUSED_FILE = "paused_downloads.json";
 
   struct Options {
     Paths paths;
@@ -85,6 +90,10 @@ class DownloadManager {
     std::function<void(const GameRecord& game, const std::filesystem::path& folder,
                        double size_mb)>
         on_installed;
+    // Where the free space of the download and install folders is asked; unset: the system.
+    FreeSpaceQuery free_space;
+    // The download speed limit at start, in MB/s; 0: none.
+    double speed_limit_mb = 0;
     std::chrono::milliseconds processor_period = PROCESSOR_PERIOD;
     std::chrono::milliseconds progress_interval = PROGRESS_INTERVAL;
   };
@@ -102,6 +111,16 @@ class DownloadManager {
                                              WidgetCloser widget = {});
   // Ends the game's job at once, without a completion, and deletes its archive.
   bool cancel_download(const std::string& game_id);
+  // Ends the game's transfer (or takes it from the queue) without a completion, keeping its
+  // partial archive and its place among the paused jobs, across a restart too. download_game
+  // of a paused game resumes it: the transfer goes on from the partial archive.
+  bool pause_download(const std::string& game_id);
+  bool is_paused(const std::string& game_id) const;
+  // The paused jobs' games, in the order they were paused.
+  std::vector<GamePtr> paused_downloads() const;
+  // The speed limit of all transfers together, in MB/s (0: none); running ones follow at once.
+  void set_speed_limit_mb(double mb_per_second);
+  double speed_limit_mb() const;
 
   std::optional<DownloadProgress> get_download_status(const std::string& game_id) const;
   // Whether a job of the game is queued or running.
@@ -139,6 +158,12 @@ class DownloadManager {
   void fail_unexpectedly(DownloadJob& job, const std::string& error,
                          const std::string& library_text = {});
   bool should_stop(const DownloadJob& job) const;
+  // Takes the job off the running ones, holding lock_: a worker that winds down keeps any new
+  // job of its game from starting until it has ended, since both would write one archive.
+  void stop_running_locked(std::map<std::string, JobPtr>::iterator running);
+  bool forget_paused_locked(const std::string& game_id);  // holding lock_; true: was paused
+  void load_paused();
+  void save_paused();
   // The game's archive and its rejection mark; holding lock_, with a plain-file-name id.
   void remove_archive(const std::string& game_id) const;
   void report(DownloadJob& job, int progress, const std::string& status);
@@ -156,6 +181,11 @@ class DownloadManager {
   std::map<std::string, JobPtr> active_downloads_;
   mutable std::mutex queue_lock_;
   std::deque<JobPtr> download_queue_;
+
+  std::vector<GamePtr> paused_;          // guarded by lock_
+  std::set<std::string> winding_down_;  // guarded by lock_
+  std::mutex paused_file_lock_;         // taken before lock_; one writer of PAUSED_FILE at a time
+  SpeedLimit speed_limit_;
 
   std::atomic<bool> closing_{false};
   StoppableLoop processor_;

@@ -15,6 +15,12 @@ FakeServices::FakeServices(const std::filesystem::path& db_path)
       games{.db = database,
             .library = library,
             .fetch_games = [this](bool force_refresh) { return fetch_games(force_refresh); },
+            .when_catalogue_complete =
+                [this](std::function<void()> fn) {
+                  if (!catalogue_loading) return false;
+                  catalogue_waiters.push_back(std::move(fn));
+                  return true;
+                },
             .check_game_updates = {},
             .manual_check_updates = [this] { ++manual_checks; }},
       content_(new ui::ContentArea(&window)) {

@@ -57,6 +57,9 @@ class FakeServices : public ui::ViewHost {
   // What a forced catalogue fetch brings; the catalogue as it is when unset.
   CataloguePtr fetched;
   std::atomic<int> forced_fetches = 0;
+  // A disk copy still being read: the views ask to hear of its end, kept here.
+  bool catalogue_loading = false;
+  std::vector<std::function<void()>> catalogue_waiters;
   int manual_checks = 0;
   QString header_title;
   QString search;

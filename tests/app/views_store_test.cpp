@@ -7,6 +7,8 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include <thread>
+
 namespace zorvex::testing {
 namespace {
 
@@ -62,6 +64,28 @@ TEST_F(StoreViewTest, OnlyCardsNearTheViewportExistAndScrollingBringsTheRest) {
   EXPECT_TRUE(at_end.back()->isVisible());
   EXPECT_EQ(at_end.back()->geometry().bottom(), shelf().viewport()->height() - 1);
   EXPECT_EQ(shelf().card(0), nullptr);
+}
+
+TEST_F(StoreViewTest, AStoreOpenedOnTheFirstScreenfulShowsTheWholeCatalogueOnceItIsRead) {
+  services.catalogue_loading = true;
+  publish_numbered_games(2);  // the first screenful
+  show(*store);
+  finish_refresh();
+  EXPECT_EQ(card_ids(shelf()), (Ids{"g1", "g2"}));
+  ASSERT_EQ(services.catalogue_waiters.size(), 1u);
+
+  publish_numbered_games(7);  // the whole copy, adopted on the reader's worker
+  std::thread([waiter = services.catalogue_waiters.front()] { waiter(); }).join();
+  wait_for_posts();
+  dispatcher->run_due();  // the refresh it posted
+  finish_refresh();
+  EXPECT_EQ(shelf().card_count(), 7u);
+
+  // Opened once the copy is read, the store asks no more.
+  services.catalogue_loading = false;
+  show(*store);
+  finish_refresh();
+  EXPECT_EQ(services.catalogue_waiters.size(), 1u);
 }
 
 TEST_F(StoreViewTest, OwnedGamesAreLeftOutAndALibraryOfEveryGameSaysSo) {

@@ -55,5 +55,56 @@ TEST(CatalogueDiskCopy, TextIsWhatTheJsonWriterWritesAndReadsBackTheSame) {
   }
 }
 
+// The first records reach the reader as soon as they are read, once, in file order; a file
+// with fewer gives nothing early, and a damaged end still fails the read as a whole.
+TEST(CatalogueDiskCopy, TheFirstRecordsAreHandedOverOnceAsSoonAsTheyAreRead) {
+  std::vector<ordered_json> entries;
+  for (int i = 0; i < 5; ++i) entries.push_back({{"id", "g" + std::to_string(i)}});
+  entries.push_back({{"id", "g1"}, {"name", "again"}});  // a repeated id keeps the count
+  const auto games = catalogue_of(entries);
+  const std::string text = catalogue_disk_copy_text(*games, 1700000000);
+  testing::TempDir home;
+
+  struct Case {
+    std::size_t count;
+    std::string file_text;
+    std::vector<std::string> first_ids;  // empty: none handed over
+    bool read;
+  };
+  const std::string repeated = [&] {
+    // The repeated id after the first three, written by hand: the writer keeps one record an id.
+    std::string with_repeat = text;
+    with_repeat.insert(with_repeat.find("\n  },\n  \"timestamp\""),
+                       ",\n    \"g1\": {\"id\": \"g1\", \"name\": \"znowu\"}");
+    return with_repeat;
+  }();
+  const std::vector<Case> cases = {
+      {3, text, {"g0", "g1", "g2"}, true},
+      {5, repeated, {"g0", "g1", "g2", "g3", "g4"}, true},
+      {6, text, {}, true},
+      {2, text.substr(0, text.size() - 20), {"g0", "g1"}, false},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(write_text_atomic(home / "games_cache.json", c.file_text).ok);
+    int handed = 0;
+    std::vector<std::string> first_ids;
+    const FirstRecords first{.count = c.count, .take = [&](CataloguePtr first_games) {
+      ++handed;
+      for (const auto& game : *first_games) first_ids.push_back(game->id());
+    }};
+    std::optional<CatalogueDiskCopy> copy;
+    bool threw = false;
+    try {
+      copy = read_catalogue_disk_copy(home / "games_cache.json", first);
+    } catch (const std::runtime_error&) {
+      threw = true;
+    }
+    EXPECT_EQ(first_ids, c.first_ids) << c.count;
+    EXPECT_EQ(handed, c.first_ids.empty() ? 0 : 1) << c.count;
+    EXPECT_EQ(copy.has_value() && !threw, c.read) << c.count;
+    if (copy) EXPECT_EQ(copy->games->size(), 5u);
+  }
+}
+
 }  // namespace
 }  // namespace zorvex

@@ -1,3 +1,4 @@
+#include "client/catalogue_disk_copy.h"
 #include "client/games_api.h"
 #include "client/shared_state.h"
 #include "core/json_file.h"
@@ -61,6 +62,22 @@ class GamesApiTest : public ::testing::Test {
                     .ok);
     std::filesystem::last_write_time(home_ / "games_cache.json",
                                      std::filesystem::file_time_type::clock::now() - file_age);
+  }
+
+  // A disk copy of `count` games d0, d1, ..., read on a worker from construction on.
+  std::unique_ptr<GamesAPI> make_api_loading_in_background(std::string origin = {}) {
+    return std::make_unique<GamesAPI>(
+        GamesAPI::Options{origin.empty() ? server_.origin() : origin, home_.path(), &clock_,
+                          GamesAPI::AUTO_REFRESH_PERIOD, 1s, false, true});
+  }
+  void write_disk_copy_of(std::size_t count, double timestamp, bool damaged_end) {
+    auto games = std::make_shared<Catalogue>();
+    for (std::size_t i = 0; i < count; ++i)
+      games->put(std::make_shared<const GameRecord>(
+          GameRecord::normalised({{"id", "d" + std::to_string(i)}, {"name", "Z dysku"}})));
+    std::string text = catalogue_disk_copy_text(*games, timestamp);
+    if (damaged_end) text.resize(text.size() - 30);
+    ASSERT_TRUE(write_text_atomic(home_ / "games_cache.json", text).ok);
   }
 
   testing::TempDir home_;
@@ -177,6 +194,49 @@ TEST_F(GamesApiTest, RecentDiskCopyIsAdoptedWithItsOwnTimestampSoItIsNotFresh) {
   EXPECT_EQ(games_data()->find("old")->name(), "Z dysku");
   EXPECT_FALSE(api.get_cache_stats().is_fresh);
   EXPECT_EQ(api.fetch_games()->size(), 3u);  // stale, so the server is asked
+}
+
+// The disk copy read in the background: the start goes on with its first screenful, and what
+// the start would have done with the whole copy happens all the same: a fresh copy is kept
+// without asking the server, a stale or damaged one is replaced by the server's answer, and
+// without the server a damaged one leaves no first screenful behind. Whether the start goes
+// on before the whole copy is read depends on the machine; the end is the same either way.
+TEST_F(GamesApiTest, ADiskCopyReadInTheBackgroundEndsAsTheStartsOwnReadWould) {
+  constexpr std::size_t GAMES = 3 * GamesAPI::FIRST_SCREENFUL;
+  const double now = epoch_seconds(clock_.now());
+  struct Case {
+    double age_seconds;
+    bool damaged;
+    bool server;
+    std::size_t games_at_end;  // d… games, or the server's three
+    bool asks_server;
+  };
+  serve({200});
+  const std::vector<Case> cases = {
+      {60, false, true, GAMES, false},
+      {3600, false, true, 3, true},
+      {60, true, true, 3, true},
+      {60, true, false, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.age_seconds << (c.damaged ? " damaged" : "")
+                                    << (c.server ? "" : " offline"));
+    write_disk_copy_of(GAMES, now - c.age_seconds, c.damaged);
+    games_requests_ = 0;
+    publish_games_data(nullptr);
+    std::atomic<int> adopted_calls = 0;
+    bool queued = false;
+    {
+      auto api = make_api_loading_in_background(c.server ? std::string() : "https://127.0.0.1:1");
+      queued = api->when_disk_copy_adopted([&] { ++adopted_calls; });
+      api->fetch_games_for_start();
+      ASSERT_NE(games_data(), nullptr);
+      if (!c.damaged) EXPECT_GE(games_data()->size(), GamesAPI::FIRST_SCREENFUL);
+    }  // the reader has ended, with what it asked the server
+    EXPECT_EQ(games_data() ? games_data()->size() : 0u, c.games_at_end);
+    EXPECT_EQ(games_requests_ > 0, c.asks_server);
+    EXPECT_EQ(adopted_calls, queued ? 1 : 0);
+  }
 }
 
 TEST_F(GamesApiTest, OfflineWithEmptyMemoryFallsBackToTheDiskCopy) {

@@ -49,6 +49,38 @@ TEST(TimeText, RefusesWhatNoClockCanHoldAndSignedFields) {
   EXPECT_GT(*late, std::chrono::system_clock::now()) << "no wrap into the past";
 }
 
+TEST(TimeText, ReadsDateTimesWithAndWithoutZone) {
+  struct Case {
+    const char* text;
+    std::optional<int> offset_minutes;
+    bool has_time;
+  };
+  const Case cases[] = {
+      {"2026-03-01T18:04:05Z", 0, true},        {"2026-03-01T18:04:05+02:00", 120, true},
+      {"2026-03-01T18:04:05.5-01:30", -90, true}, {"2026-03-01 18:04+05:00", 300, true},
+      {"2026-03-01T18:04:05.123456", {}, true},  {"2026-03-01", {}, false},
+  };
+  for (const auto& c : cases) {
+    const auto read = read_iso_date_time(c.text);
+    ASSERT_TRUE(read) << c.text;
+    EXPECT_EQ(read->offset_minutes, c.offset_minutes) << c.text;
+    EXPECT_EQ(read->has_time, c.has_time) << c.text;
+  }
+  for (const char* bad : {"", "wczoraj", "2026-03-01T18", "2026-03-01T18:04:05+2",
+                          "2026-03-01T18:04:05+0200", "2026-03-01Tx", "2026-03-01T18:04:05Zx",
+                          "2026-03-01T18:04:05+24:00", "2026-02-30"})
+    EXPECT_FALSE(read_iso_date_time(bad)) << bad;
+
+  // The same instant in two zones; a zone-less time is local time.
+  EXPECT_EQ(read_iso_date_time("2026-03-01T18:04:05Z")->instant(),
+            read_iso_date_time("2026-03-01T20:04:05+02:00")->instant());
+  EXPECT_EQ(read_iso_date_time("2026-03-01T18:04:05")->instant(),
+            parse_iso_local("2026-03-01T18:04:05"));
+  const IsoDateTime shown = read_iso_date_time("2026-03-01T18:04:05Z")->shown_locally();
+  EXPECT_FALSE(shown.offset_minutes);
+  EXPECT_EQ(shown.instant(), read_iso_date_time("2026-03-01T18:04:05Z")->instant());
+}
+
 // Times of the server's clock carry an offset and the local clock's none: both name instants.
 TEST(TimeText, InstantsOfEitherFormCompare) {
   const auto now = time_point_cast<microseconds>(system_clock::now());

@@ -21,6 +21,9 @@ TEST(Text, TrimAndLength) {
   EXPECT_EQ(trim(" \n "), "");
   EXPECT_EQ(utf8_length("Łódź"), 4u);
   EXPECT_EQ(utf8_code_points("Łó🎮\xff"), U"Łó🎮\xff");
+  EXPECT_EQ(utf8_prefix("Łódź🎮abc", 5), "Łódź🎮");
+  EXPECT_EQ(utf8_prefix("ab", 16), "ab");
+  EXPECT_EQ(utf8_prefix("", 3), "");
 }
 
 TEST(Text, BidiControlsAreDroppedAndEverythingElseKept) {

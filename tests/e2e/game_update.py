@@ -34,6 +34,18 @@ def pick(api_url, ca_bundle):
     print(game["id"], game["name"])
 
 
+def toast_with(app, message):
+    """The launcher's window, other than the main one, that shows the message."""
+    for i in range(app.childCount):
+        window = app.getChildAtIndex(i)
+        try:
+            if window is not None and window.name != MAIN_TITLE and find("label", message, window):
+                return window
+        except Exception:  # a window that went away while it was read
+            continue
+    return None
+
+
 def show_library(name):
     wait(launcher_app, 60, "the launcher is not on the accessibility bus")
     press(wait(lambda: find("push button", "📚 BIBLIOTEKA"), 60, "no library button"))
@@ -62,11 +74,14 @@ def no_update(name):
 
 def update(name, api_url, ca_bundle, shots):
     version = next(g["version"] for g in catalogue(api_url, ca_bundle) if g["name"] == name)
-    wait(launcher_app, 60, "the launcher is not on the accessibility bus")
-    wait(lambda: find("label", f"{name} - nowa wersja {version}"), 60,
-         "the automatic check raised no pop-up for the update")
+    app = wait(launcher_app, 60, "the launcher is not on the accessibility bus")
+    # The pop-up closes itself after a few seconds: only the launcher's windows other than the
+    # main one are searched, which is quick however busy the machine.
+    popup = wait(lambda: toast_with(app, f"{name} - nowa wersja {version}"), 60,
+                 "the automatic check raised no pop-up for the update")
     # The toast shows its type's icon (🔄) once, before the rest of the title.
-    if not (find("label", "Aktualizacja gry!") or find("label", "🔄 Aktualizacja gry!")):
+    if not (find("label", "Aktualizacja gry!", popup)
+            or find("label", "🔄 Aktualizacja gry!", popup)):
         fail("the pop-up is not titled 🔄 Aktualizacja gry!")
     screenshot(shots, MAIN_TITLE, "game_update_popup.png")
 

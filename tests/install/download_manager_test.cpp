@@ -12,6 +12,7 @@
 #include "support/manual_dispatcher.h"
 #include "support/temp_dir.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -58,6 +59,7 @@ class DownloadManagerTest : public ::testing::Test {
       options.headers = [] { return net::HeaderMap{{"Authorization", "Bearer tajny"}}; };
       options.username = [this] { return signed_in_; };
       options.processor_period = 5ms;
+      options.free_space = free_space_;
       options.on_installed = [this](const GameRecord& game, const std::filesystem::path& folder,
                                     double size_mb) {
         std::lock_guard lock(installed_mutex_);
@@ -97,6 +99,19 @@ class DownloadManagerTest : public ::testing::Test {
     return watchers_[watcher].wait();
   }
 
+  // g1 to g3 running, their bodies held by the server, and g4 queued behind them.
+  bool three_held_and_one_queued() {
+    for (const std::string id : {"g1", "g2", "g3", "g4"}) {
+      ArchiveServer::Archive archive{archive_};
+      archive.hold = true;
+      server_.add(id + ".zip", archive);
+    }
+    server_.start();
+    for (const std::string id : {"g1", "g2", "g3", "g4"})
+      manager().download_game(game(id), {}, watchers_[id].completion());
+    return eventually([&] { return manager().get_queue_status().active == 3; });
+  }
+
   std::filesystem::path archive_file(const std::string& id) const {
     return paths_.downloads_dir / (id + ".zip");
   }
@@ -109,6 +124,7 @@ class DownloadManagerTest : public ::testing::Test {
   testing::TempDir home_;
   Paths paths_ = Paths::under(home_.path());
   std::optional<std::string> signed_in_;  // set before the manager starts
+  FreeSpaceQuery free_space_;              // likewise; unset: the disk's own
   testing::ManualClock clock_;
   std::shared_ptr<testing::ManualDispatcher> dispatcher_ =
       std::make_shared<testing::ManualDispatcher>();
@@ -497,15 +513,7 @@ TEST_F(DownloadManagerTest, CancelDeletesTheArchiveAndSendsNoCompletion) {
 }
 
 TEST_F(DownloadManagerTest, ShutdownCancelsRunningJobsAndStartsNoQueuedOne) {
-  for (const std::string id : {"g1", "g2", "g3", "g4"}) {
-    ArchiveServer::Archive archive{archive_};
-    archive.hold = true;
-    server_.add(id + ".zip", archive);
-  }
-  server_.start();
-  for (const std::string id : {"g1", "g2", "g3", "g4"})
-    manager().download_game(game(id), {}, watchers_[id].completion());
-  ASSERT_TRUE(eventually([&] { return manager().get_queue_status().active == 3; }));
+  ASSERT_TRUE(three_held_and_one_queued());
   ConsoleCapture console;
 
   manager().shutdown();
@@ -539,6 +547,102 @@ TEST_F(DownloadManagerTest, ResolvesTheDownloadAddressInOrder) {
     EXPECT_EQ(manager()._resolve_url(GameRecord::normalised(c.record)), c.url) << c.record;
   const auto asked = server_.requests("GET", "/games/srv/download");
   EXPECT_EQ(asked.size(), 1u);
+}
+
+// Pause ends the transfer and keeps what it had; the paused job outlives the launcher and goes
+// on from its partial archive with a byte range.
+TEST_F(DownloadManagerTest, APausedJobOutlivesARestartAndResumesWithARange) {
+  ArchiveServer::Archive archive{archive_};
+  archive.hold = true;
+  server_.add("g1.zip", archive);
+  server_.start();
+  put_partial_archive("g1", 1000);
+  JobWatcher& first = watchers_["first"];
+  manager().download_game(game("g1"), {}, first.completion());
+  ASSERT_TRUE(eventually([&] { return !server_.requests("GET", "/files/g1.zip").empty(); }));
+  ConsoleCapture console;
+
+  EXPECT_TRUE(manager().pause_download("g1"));
+  EXPECT_TRUE(manager().is_paused("g1"));
+  EXPECT_FALSE(manager().has_job("g1"));
+  EXPECT_FALSE(manager().pause_download("g1")) << "nothing of it runs any more";
+  EXPECT_TRUE(console.contains("⏸ Wstrzymano pobieranie: Gra g1"));
+  manager_.reset();  // the launcher quits
+  EXPECT_EQ(first.completions(), 0);
+  const auto kept = std::filesystem::file_size(archive_file("g1"));
+  EXPECT_GE(kept, 1000u);
+
+  server_.release("g1.zip");
+  const std::vector<GamePtr> listed = manager().paused_downloads();
+  ASSERT_EQ(listed.size(), 1u);
+  EXPECT_EQ(listed[0]->text("name"), "Gra g1");
+  EXPECT_TRUE(console.contains("⏸ Wstrzymane pobierania: Gra g1"));
+  JobWatcher& second = watchers_["second"];
+  manager().download_game(listed[0], {}, second.completion());
+  const auto [success, message] = second.wait();
+  EXPECT_TRUE(success) << message << console.joined();  // the digest proves the bytes joined up
+  EXPECT_EQ(server_.requests("GET", "/files/g1.zip").back().range, fmt::format("bytes={}-", kept));
+  EXPECT_FALSE(manager().is_paused("g1"));
+  manager_.reset();
+  EXPECT_TRUE(manager().paused_downloads().empty()) << "a resumed job is no longer kept as paused";
+}
+
+TEST_F(DownloadManagerTest, AQueuedJobPausesBeforeItStartsAndACancelForgetsAPausedOne) {
+  ASSERT_TRUE(three_held_and_one_queued());
+  EXPECT_TRUE(manager().pause_download("g4"));
+  EXPECT_EQ(manager().get_queue_status().queued, 0u);
+  EXPECT_TRUE(manager().is_paused("g4"));
+
+  put_partial_archive("g4", 1000);
+  EXPECT_TRUE(manager().cancel_download("g4"));
+  EXPECT_FALSE(manager().is_paused("g4"));
+  EXPECT_FALSE(std::filesystem::exists(archive_file("g4")));
+  manager_.reset();
+  EXPECT_TRUE(manager().paused_downloads().empty());
+  EXPECT_EQ(watchers_["g4"].completions(), 0);
+}
+
+// Only what is still to come must fit, on the disk of the downloads; a shortfall names both
+// figures and keeps what had arrived.
+TEST_F(DownloadManagerTest, TheBytesStillToComeMustFitInTheFreeSpace) {
+  server_.add("g1.zip", {archive_});
+  server_.start();
+  const std::uint64_t remaining = archive_.size() - 1000;
+  struct Case {
+    std::uint64_t free;
+    bool success;
+  };
+  for (const Case c : {Case{remaining - 1, false}, Case{remaining, true}}) {
+    SCOPED_TRACE(c.free);
+    put_partial_archive("g1", 1000);
+    free_space_ = [this, c](const std::filesystem::path& folder) -> std::optional<std::uint64_t> {
+      if (folder == paths_.downloads_dir) return c.free;
+      return std::uint64_t{1} << 40;
+    };
+    manager_.reset();
+    JobWatcher& watcher = watchers_[std::to_string(c.free)];
+    const auto [success, message] = install(game("g1"), watcher);
+    EXPECT_EQ(success, c.success) << message;
+    if (c.success) continue;
+    EXPECT_EQ(message, "Pobieranie nie powiodło się: brak miejsca na dysku (potrzeba 1 MB, wolne 0 MB)");
+    EXPECT_EQ(std::filesystem::file_size(archive_file("g1")), 1000u);
+    EXPECT_TRUE(server_.requests("GET", "/files/g1.zip").empty());
+  }
+}
+
+// The archive's unpacked size from its directory must fit where it is installed.
+TEST_F(DownloadManagerTest, TheUnpackedSizeMustFitBeforeExtractionAndTheArchiveStays) {
+  server_.add("g1.zip", {archive_});
+  server_.start();
+  free_space_ = [this](const std::filesystem::path& folder) -> std::optional<std::uint64_t> {
+    return folder == paths_.downloads_dir ? std::uint64_t{1} << 40 : 1000;
+  };
+  JobWatcher& watcher = watchers_["g1"];
+  const auto [success, message] = install(game("g1"), watcher);
+  EXPECT_FALSE(success);
+  EXPECT_NE(message.find("brak miejsca na dysku (potrzeba 1 MB, wolne 0 MB)"), std::string::npos)
+      << message;
+  EXPECT_EQ(std::filesystem::file_size(archive_file("g1")), archive_.size());
 }
 
 }  // namespace

@@ -23,7 +23,16 @@ void SocialServer::handle(const httplib::Request& req, httplib::Response& res) {
   std::unique_lock lock(mutex_);
   requests_.push_back(req);
   released_.wait(lock, [this] { return !holding_; });
-  const auto it = answers_.find(req.method + " " + req.path);
+  const std::string key = req.method + " " + req.path;
+  if (const auto responder = responders_.find(key); responder != responders_.end()) {
+    const Responder respond = responder->second;
+    lock.unlock();
+    const Answer answer = respond(req);
+    res.status = answer.status;
+    res.set_content(answer.body, answer.type.c_str());
+    return;
+  }
+  const auto it = answers_.find(key);
   if (it == answers_.end()) {
     res.status = 404;
     res.set_content(R"({"error": "Nie ma takiej ścieżki"})", "application/json");
@@ -36,6 +45,11 @@ void SocialServer::handle(const httplib::Request& req, httplib::Response& res) {
 void SocialServer::answer(const std::string& method_and_path, Answer answer) {
   std::lock_guard lock(mutex_);
   answers_[method_and_path] = std::move(answer);
+}
+
+void SocialServer::respond(const std::string& method_and_path, Responder responder) {
+  std::lock_guard lock(mutex_);
+  responders_[method_and_path] = std::move(responder);
 }
 
 void SocialServer::hold() {

@@ -6,6 +6,7 @@
 
 #include <condition_variable>
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -29,6 +30,10 @@ class SocialServer {
 
   std::string origin() const { return server_.origin(); }
   void answer(const std::string& method_and_path, Answer answer);
+  // Answers "METHOD /decoded/path" from the request itself (its query, its body); called on the
+  // server's thread, before any fixed answer.
+  using Responder = std::function<Answer(const httplib::Request&)>;
+  void respond(const std::string& method_and_path, Responder responder);
   void hold();
   void release();
   void stop();
@@ -46,6 +51,7 @@ class SocialServer {
   std::condition_variable released_;
   bool holding_ = false;
   std::map<std::string, Answer> answers_;
+  std::map<std::string, Responder> responders_;
   std::vector<httplib::Request> requests_;
 };
 

@@ -26,6 +26,9 @@ struct GamesServices {
   // The catalogue client's fetch_games: memory while fresh unless forced, else the server, else
   // the disk copy. Blocking; any thread.
   std::function<CataloguePtr(bool force_refresh)> fetch_games;
+  // Runs `fn`, on a worker, once the disk copy being read at start has been adopted whole;
+  // false, and `fn` never runs, when none is being read. Empty: none ever is.
+  std::function<bool(std::function<void()> fn)> when_catalogue_complete;
   // The game-update checker's question for the library; empty while there is no checker.
   UpdateCheck check_game_updates;
   // The manual game-update check (the library's refresh button).

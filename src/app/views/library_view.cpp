@@ -6,6 +6,7 @@
 #include "app/views/segmented_buttons.h"
 #include "client/shared_state.h"
 #include "core/console.h"
+#include "core/dispatcher.h"
 #include "ui/games/game_card.h"
 #include "ui/kit/style.h"
 #include "ui/kit/themed_button.h"
@@ -73,7 +74,10 @@ void LibraryView::build(ui::ViewHost& host) {
   lib_container_ = new ui::CardShelf(
       content, {.columns = 1, .spacing = CARD_SPACING, .row_height = ui::GameCard::CARD_HEIGHT});
   content->column()->addWidget(lib_container_, 1);
-  refresh_library();
+  refresh_library();  // Shown with the first screenful of a disk copy still being read: again with the whole.
+  if (games_.when_catalogue_complete)
+    games_.when_catalogue_complete(
+        [this, guard = guard_.guard()] { ui::post(guard, [this] { refresh_library(); }); });
 }
 
 LibraryFilter LibraryView::chosen_filter() const {
@@ -87,25 +91,25 @@ void LibraryView::refresh_library() {
       tasks_, guard_, *lib_container_,
       [filter = chosen_filter(), library = games_.library, db = &games_.db,
        check = games_.check_game_updates] {
-        if (!library) return std::vector<LibraryItem>();
-        return library_items(library->get_server_library(), filter,
-                             {.library = *library,
-                              .db = *db,
-                              .catalogue = games_data(),
-                              .check_game_updates = check});
+        // Shared by the answer and the card maker, so the list is not copied on the UI thread.
+        if (!library) return std::make_shared<const std::vector<LibraryItem>>();
+        return std::make_shared<const std::vector<LibraryItem>>(
+            library_items(library->get_server_library(), filter,
+                          {.library = *library,
+                           .db = *db,
+                           .catalogue = games_data(),
+                           .check_game_updates = check}));
       },
-      [this](ui::CardShelf& area, const std::vector<LibraryItem>& items) {
-        show_items(area, items);
-      });
+      [this](ui::CardShelf& area, const LibraryItems& items) { show_items(area, items); });
 }
 
-void LibraryView::show_items(ui::CardShelf& area, const std::vector<LibraryItem>& items) {
-  if (items.empty()) {
+void LibraryView::show_items(ui::CardShelf& area, const LibraryItems& items) {
+  if (items->empty()) {
     area.show_message("Biblioteka pusta", {.text_color = std::string(ui::COLORS["text_muted"])});
     return;
   }
-  area.show_cards(items.size(), [this, items](QWidget* host, std::size_t index) -> QWidget* {
-    const LibraryItem& item = items[index];
+  area.show_cards(items->size(), [this, items](QWidget* host, std::size_t index) -> QWidget* {
+    const LibraryItem& item = (*items)[index];
     try {
       return new ui::GameCard(host, item.game,
                               {.in_library = true,

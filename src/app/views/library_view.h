@@ -8,6 +8,7 @@
 
 #include <QPointer>
 
+#include <memory>
 #include <vector>
 
 namespace zorvex {
@@ -46,7 +47,8 @@ class LibraryView : public ui::ViewBuilder {
 
  private:
   LibraryFilter chosen_filter() const;
-  void show_items(ui::CardShelf& area, const std::vector<LibraryItem>& items);
+  using LibraryItems = std::shared_ptr<const std::vector<LibraryItem>>;
+  void show_items(ui::CardShelf& area, const LibraryItems& items);
   ui::GameCardCallbacks card_callbacks();
 
   GameActions& actions_;

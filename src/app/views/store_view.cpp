@@ -7,6 +7,7 @@
 #include "app/views/store_selection.h"
 #include "client/shared_state.h"
 #include "core/console.h"
+#include "core/dispatcher.h"
 #include "ui/games/game_card.h"
 #include "ui/kit/themed_frame.h"
 #include "ui/shell/background_refresh.h"
@@ -25,10 +26,9 @@ namespace {
 constexpr int BAR_PADDING = 10;
 constexpr int BAR_GAP = 10;
 
-std::vector<GamePtr> all_games() {
-  const CataloguePtr catalogue = games_data();
-  return catalogue ? catalogue->games() : std::vector<GamePtr>();
-}
+// Shared by the refresh's answer and the grid's card maker: a hundred thousand records are not
+// copied on the UI thread.
+using StoreGames = std::shared_ptr<const std::vector<GamePtr>>;
 
 }  // namespace
 
@@ -58,7 +58,10 @@ void StoreView::build(ui::ViewHost& host) {
       content,
       {.columns = COLUMNS, .spacing = CARD_SPACING, .row_height = ui::GameCard::CARD_HEIGHT});
   content->column()->addWidget(store_container_, 1);
-  refresh_store();
+  refresh_store();  // Shown with the first screenful of a disk copy still being read: again with the whole.
+  if (games_.when_catalogue_complete)
+    games_.when_catalogue_complete(
+        [this, guard = guard_.guard()] { ui::post(guard, [this] { refresh_store(); }); });
 }
 
 void StoreView::refresh_store() {
@@ -69,22 +72,24 @@ void StoreView::refresh_store() {
       [search = host_->search_text().toStdString(),
        library = current_user() ? games_.library : nullptr] {
         const GameIds owned = library ? owned_game_ids(library->get_server_library()) : GameIds();
-        return store_games(all_games(), owned, search);
+        const CataloguePtr catalogue = games_data();
+        return std::make_shared<const std::vector<GamePtr>>(
+            catalogue ? store_games(catalogue->games(), owned, search) : std::vector<GamePtr>());
       },
-      [this](ui::CardShelf& area, const std::vector<GamePtr>& games) { show_games(area, games); });
+      [this](ui::CardShelf& area, const StoreGames& games) { show_games(area, games); });
 }
 
-void StoreView::show_games(ui::CardShelf& area, const std::vector<GamePtr>& games) {
-  if (games.empty()) {
+void StoreView::show_games(ui::CardShelf& area, const StoreGames& games) {
+  if (games->empty()) {
     area.show_message("Brak gier w sklepie - najprawdopodobniej kupiłeś wszystkie",
                       {.font_size = 20, .text_color = std::string(ui::COLORS["text_muted"])});
     return;
   }
-  area.show_cards(games.size(), [this, games](QWidget* host, std::size_t index) -> QWidget* {
+  area.show_cards(games->size(), [this, games](QWidget* host, std::size_t index) -> QWidget* {
     try {
       ui::GameCardCallbacks callbacks;
       callbacks.on_click = [this](const GamePtr& game) { actions_.open_store_game_details(game); };
-      return new ui::GameCard(host, games[index], {}, std::move(callbacks));
+      return new ui::GameCard(host, (*games)[index], {}, std::move(callbacks));
     } catch (const std::exception& e) {
       console::print("Błąd: {}", e.what());
       return nullptr;

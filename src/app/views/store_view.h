@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <memory>
 #include <vector>
 
 namespace zorvex {
@@ -44,7 +45,7 @@ class StoreView : public ui::ViewBuilder {
   OptionMenu* category_menu() const;
 
  private:
-  void show_games(ui::CardShelf& area, const std::vector<GamePtr>& games);
+  void show_games(ui::CardShelf& area, const std::shared_ptr<const std::vector<GamePtr>>& games);
 
   GameActions& actions_;
   const GamesServices& games_;

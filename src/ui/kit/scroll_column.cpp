@@ -95,4 +95,6 @@ void ScrollColumn::clear() {
   }
 }
 
+void ScrollColumn::scroll_to_bottom() { verticalScrollBar()->setValue(verticalScrollBar()->maximum()); }
+
 }  // namespace zorvex::ui

@@ -41,6 +41,8 @@ class ScrollColumn : public QScrollArea {
   // Takes every widget out of the column and destroys it once control returns to the event
   // loop, so a button inside may clear the column from its own click.
   void clear();
+  // Shows the end of the column (as far as its layout has been done).
+  void scroll_to_bottom();
 
  private:
   QWidget* content_;
