@@ -18,6 +18,10 @@
 
 namespace zorvex {
 
+namespace media {
+class DiscordRichPresence;
+}
+
 class AccountGate;
 class Database;
 class GamesAPI;
@@ -52,11 +56,16 @@ struct LauncherEnvironment {
   std::function<std::unique_ptr<GameUpdateManager>(
       std::function<std::string(const std::string& game_id)> busy)>
       make_update_manager;
+  // Whether a game downloads now; unset: none does.
+  std::function<bool(const std::string& game_id)> is_installing;
+  // The window's Discord presence, connecting as it is made; unset: there is none.
+  std::function<std::unique_ptr<media::DiscordRichPresence>()> make_discord_presence;
   // Opens the download dialog of "⬇ Instaluj"; unset, installing does nothing.
   GameActions::OpenDownloadDialog open_download_dialog;
   std::function<void()> end_application;  // ends the event loop
-  // Shows a folder in the system's file browser; unset, nothing is shown.
-  std::function<void(const std::filesystem::path& folder)> open_folder;
+  // Shows a folder in the system's file browser: the failure's words, or empty. Unset, nothing
+  // is shown.
+  std::function<std::string(const std::filesystem::path& folder)> open_folder;
   // Where the sidebar's weather card asks; unset, the sidebar has no weather card.
   std::optional<WeatherServices::Options> weather;
   // The program's radio: the sidebar's radio card plays through it, and the window asks for

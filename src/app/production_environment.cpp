@@ -3,15 +3,16 @@
 #include "client/game_manager.h"
 #include "client/library_disk_copy.h"
 #include "client/shared_state.h"
+#include "core/console.h"
 #include "core/deployment.h"
+#include "media/discord_rich_presence.h"
 #include "install/download_dialog.h"
+#include "platform/process_launcher.h"
 #include "social/group_chat_manager.h"
 #include "updates/game_update_manager.h"
 #include "ui/account/auth_window.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
-#include <QUrl>
 
 namespace zorvex {
 
@@ -67,6 +68,17 @@ LauncherEnvironment production_environment(ProgramInstances& instances) {
                   return busy ? busy(game_id) : std::string();
                 }});
           },
+      .is_installing = [&downloads](const std::string& game_id) { return downloads.has_job(game_id); },
+      .make_discord_presence =
+          [] {
+            const DeploymentSettings& settings = deployment();
+            return std::make_unique<media::DiscordRichPresence>(media::DiscordRichPresence::Options{
+                .client_id = settings.discord_client_id,
+                .launcher_url = settings.launcher_url,
+                .ipc = {},
+                .now_seconds = {},
+                .connect_at_start = true});
+          },
       .open_download_dialog =
           [&downloads](QWidget* parent, const GamePtr& game,
                        GameActions::DownloadFinished on_complete,
@@ -80,7 +92,11 @@ LauncherEnvironment production_environment(ProgramInstances& instances) {
       .end_application = [] { QCoreApplication::exit(0); },
       .open_folder =
           [](const std::filesystem::path& folder) {
-            QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder.string())));
+            const platform::StartResult opened = platform::open_folder(folder);
+            if (opened.failure != platform::StartFailure::None)
+              console::print("❌ Nie można otworzyć folderu {}: {}", folder.string(),
+                             opened.system_error);
+            return opened.error;
           },
       .weather = WeatherServices::Options{deployment().geocoding_url, deployment().forecast_url,
                                           deployment().geolocation_url,

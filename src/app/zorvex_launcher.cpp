@@ -20,7 +20,9 @@
 #include "app/shortcuts/shortcut_bindings.h"
 #include "app/shortcuts/shortcuts_help_window.h"
 #include "app/views/game_manager_library.h"
+#include "app/views/library_view.h"
 #include "client/games_api.h"
+#include "client/playtime_tracker.h"
 #include "client/shared_state.h"
 #include "core/console.h"
 #include "core/dispatcher.h"
@@ -28,6 +30,7 @@
 #include "core/time_text.h"
 #include "social/group_chat_manager.h"
 #include "social/social_manager.h"
+#include "updates/running_updates.h"
 #include "ui/chrome/star_background.h"
 #include "ui/chrome/toast_manager.h"
 #include "ui/kit/dialogs.h"
@@ -51,7 +54,11 @@ ZorvexLauncher::ZorvexLauncher(LauncherEnvironment environment)
                 .fetch_games = env_.fetch_games,
                 .show_main_interface = [this] { show_main_interface(); },
                 .end_application = env_.end_application,
-                .signed_out = [this] { end_social_session(); }}),
+                .signed_out =
+                    [this] {
+                      close_discord();
+                      end_social_session();
+                    }}),
       navigator_(*this),
       status_monitor_(*env_.games_api, {.interval = env_.status_interval,
                                         .on_back_online = [this] { back_online(); }}),
@@ -94,10 +101,16 @@ void ZorvexLauncher::_init_managers() {
        [this] {
          if (env_.make_group_chat_manager) group_manager_ = env_.make_group_chat_manager();
        }},
+      {"discord_rpc",
+       [this] {
+         if (env_.make_discord_presence) discord_rpc_ = env_.make_discord_presence();
+         if (discord_rpc_) navigator_.set_presence(&view_presence_.emplace(*discord_rpc_));
+       }},
       {"toast_manager",
        [this] { toast_manager_ = std::make_unique<ui::ToastManager>(this, env_.toast_fade_step_ms); }},
       {"update_checker_and_executor", [this] { create_game_updates(); }},
       {"radio_manager", [this] { if (env_.radio) env_.radio->set_parent_master(this); }},
+      {"playtime_tracker", [this] { playtime_tracker_ = std::make_unique<PlaytimeTracker>(*db_); }},
       {"search_debouncer", [this] { search_debouncer_ = std::make_unique<Debouncer>(SEARCH_WAIT_MS); }},
   }).run(env_.observer);
   compose_game_views();
@@ -148,17 +161,33 @@ void ZorvexLauncher::compose_game_views() {
       .show_update_dialog =
           [this](const std::string& game_id, const nlohmann::ordered_json& update_info,
                  ui::GameCard* card) { show_update_dialog(game_id, update_info, card); },
+      .make_recent_games = [this](QWidget* parent) { return game_actions_->make_recent_games(parent); },
   });
   game_actions_.emplace(
       *this, *games_,
       GameActions::Options{.refresh_store = [this] { refresh_store(); },
                            .refresh_current_view = [this] { refresh_current_view(); },
                            .open_download_dialog = env_.open_download_dialog,
-                           .games_folder = env_.paths.games_dir});
+                           .games_folder = env_.paths.games_dir,
+                           .is_installing =
+                               [installing = env_.is_installing](const std::string& game_id) {
+                                 return (installing && installing(game_id)) ||
+                                        RunningUpdates::instance().is_running(game_id);
+                               },
+                           .open_folder = env_.open_folder,
+                           .playtime = playtime_tracker_.get(),
+                           .presence = discord_rpc_.get(),
+                           .show_installed_games = [this] { show_installed_games(); }});
   register_default_views(navigator_, *game_actions_, *games_);
 }
 
 void ZorvexLauncher::compose_window_views() {
+  social_.emplace(SocialController::Options{
+      .host = *this,
+      .navigator = navigator_,
+      .social = env_.social,
+      .group_manager = [this] { return group_manager(); }});
+
   notifications_.emplace(NotificationsController::Options{
       .db = *db_, .host = *this, .badge = [this]() -> NotificationBadge* {
         return layout_ ? layout_->sidebar()->navigation()->badge() : nullptr;
@@ -175,7 +204,8 @@ void ZorvexLauncher::compose_window_views() {
               .manual_check_updates = [this] { manual_check_updates(); },
               .check_and_show_whats_new = {},
               .open_whatsnew_website = {},
-              .discord_connected = {},
+              .discord_connected =
+                  [this] { return discord_rpc_ && discord_rpc_->is_connected(); },
               .check_server_online =
                   [api = env_.games_api] { return api->check_server_online(); },
               .games_in_cache =
@@ -245,7 +275,7 @@ void ZorvexLauncher::build_ui() {
   auto* layout = new MainLayout(this, username,
                                 {.sidebar = {.nav = [this](std::string_view view) { nav(view); },
                                              .logout = [this] { logout(); },
-                                             .show_stats = {},
+                                             .show_stats = [this] { show_stats_window(); },
                                              .weather = weather_card(),
                                              .radio = radio_card()},
                                  .search_change = [this] { _on_search_change(); }});
@@ -296,6 +326,18 @@ void ZorvexLauncher::end_social_session() {
   if (group_manager_) group_manager_->clear_cache();
 }
 
+void ZorvexLauncher::show_installed_games() {
+  nav("library");
+  if (auto* library = dynamic_cast<LibraryView*>(navigator_.builder("library")))
+    library->show_filter(LibraryFilter::installed);
+}
+
+void ZorvexLauncher::close_discord() {
+  if (!discord_rpc_) return;
+  discord_rpc_->clear_presence();
+  discord_rpc_->disconnect();
+}
+
 void ZorvexLauncher::refresh_server_status() {
   status_monitor_.refresh_server_status(guard_.guard(), status_line_to_status_bar());
 }
@@ -342,6 +384,8 @@ void ZorvexLauncher::show_toast(const QString& message, const std::string& type,
 
 void ZorvexLauncher::_shutdown() {
   ShutdownSequence::Targets targets;
+  if (discord_rpc_) targets.close_discord = [this] { close_discord(); };
+  targets.stop_playtime_tracking = [this] { playtime_tracker_->stop(); };
   if (env_.social && env_.social->is_running())
     targets.stop_social_polling = [social = env_.social] { social->stop(); };
   if (env_.radio)

@@ -6,9 +6,11 @@
 #include "app/navigation/navigator.h"
 #include "app/notifications/notifications_controller.h"
 #include "app/settings/settings_controller.h"
+#include "app/social/social_controller.h"
 #include "app/session/session_flow.h"
 #include "app/status/server_status_monitor.h"
 #include "app/updates/game_update_controller.h"
+#include "app/views/discord_view_presence.h"
 #include "app/views/game_actions.h"
 #include "app/views/games_services.h"
 #include "core/version.h"
@@ -33,6 +35,7 @@ class Debouncer;
 class GameLibrary;
 class GameManager;
 class GroupChatManager;
+class PlaytimeTracker;
 
 namespace ui {
 class ToastManager;
@@ -94,6 +97,9 @@ class ZorvexLauncher : public QMainWindow, public ui::ViewHost, public RadioHost
   // Game updates: the checks, their notifications and the update dialogs.
   void auto_check_game_updates() { game_updates_->auto_check_game_updates(); }
   void manual_check_updates() { game_updates_->manual_check_updates(); }
+  void show_stats_window() { game_actions_->show_stats_window(); }
+  // The library view with its filter on "Zainstalowane".
+  void show_installed_games();
   void show_update_notifications(const std::vector<update_info::Record>& updates) {
     game_updates_->show_update_notifications(updates);
   }
@@ -172,8 +178,21 @@ class ZorvexLauncher : public QMainWindow, public ui::ViewHost, public RadioHost
   ui::StarBackground* background() const { return background_; }
   ui::ToastManager* toast_manager() const { return toast_manager_.get(); }
   Debouncer* search_debouncer() const { return search_debouncer_.get(); }
+  // The friends page and the hand-over to the conversation pages.
+  void show_friends() { social_->show_friends(); }
+  void open_chat_with_friend(const std::string& friend_name) {
+    social_->open_chat_with_friend(friend_name);
+  }
+  void open_group_chat(const std::string& group_id, const std::string& group_name) {
+    social_->open_group_chat(group_id, group_name);
+  }
+  void show_friends_after_chat() { social_->show_friends_after_chat(); }
+
   // The window's group chat client, for the friends and group chat views; may be absent.
   GroupChatManager* group_manager() const { return group_manager_.get(); }
+  // The Discord presence; absent where the environment makes none.
+  media::DiscordRichPresence* discord_rpc() const { return discord_rpc_.get(); }
+  PlaytimeTracker* playtime_tracker() const { return playtime_tracker_.get(); }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -189,6 +208,8 @@ class ZorvexLauncher : public QMainWindow, public ui::ViewHost, public RadioHost
   void _start_services();
   // Stops the social polling and forgets what the social clients kept for the user.
   void end_social_session();
+  // Clears the Discord presence and disconnects it (logout and shutdown).
+  void close_discord();
   ServerStatusMonitor::Show status_line_to_status_bar();
   void back_online();
   void refresh_view(std::string_view view);
@@ -205,6 +226,9 @@ class ZorvexLauncher : public QMainWindow, public ui::ViewHost, public RadioHost
   std::shared_ptr<GameManager> game_manager_;
   std::shared_ptr<GameLibrary> game_library_;
   std::unique_ptr<GroupChatManager> group_manager_;
+  std::unique_ptr<media::DiscordRichPresence> discord_rpc_;
+  std::optional<DiscordViewPresence> view_presence_;
+  std::unique_ptr<PlaytimeTracker> playtime_tracker_;
   // Before the navigator: the library's workers ask it about updates.
   std::optional<GameUpdateController> game_updates_;
   // Composed once the managers exist.
@@ -213,6 +237,8 @@ class ZorvexLauncher : public QMainWindow, public ui::ViewHost, public RadioHost
   std::optional<NotificationsController> notifications_;
   std::optional<SettingsController> settings_;
   Navigator navigator_;
+  // After the navigator and the clients: the conversation pages' workers are joined first.
+  std::optional<SocialController> social_;
   ServerStatusMonitor status_monitor_;
   ExitController exit_;
   QPointer<ui::StarBackground> background_;

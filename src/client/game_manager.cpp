@@ -146,27 +146,32 @@ bool GameManager::library_cache_fresh_locked(const std::string& username) const 
          options_.clock->now() - last_fetch_ < CACHE_TTL;
 }
 
-std::vector<GameManager::LibraryEntry> GameManager::cached_library_or_empty(
+std::optional<std::vector<GameManager::LibraryEntry>> GameManager::cached_library(
     const std::string& username) {
   {
     std::lock_guard lock(lock_);
     if (library_cache_ && library_user_ == username) return *library_cache_;
   }
-  if (!library_copy_) return {};
+  if (!library_copy_) return std::nullopt;
   auto stored = library_copy_->load(username);
-  if (!stored) return {};
+  if (!stored) return std::nullopt;
   console::print("📁 Biblioteka z kopii na dysku ({} gier)", stored->size());
   // Kept in memory as stale: the next call asks the server again.
   std::lock_guard lock(lock_);
   library_cache_ = *stored;
   library_user_ = username;
   last_fetch_ = {};
-  return std::move(*stored);
+  return stored;
 }
 
 std::vector<GameManager::LibraryEntry> GameManager::get_server_library(bool force_refresh) {
+  return fetch_server_library(force_refresh).value_or(std::vector<LibraryEntry>{});
+}
+
+std::optional<std::vector<GameManager::LibraryEntry>> GameManager::fetch_server_library(
+    bool force_refresh) {
   const auto username = signed_in_username();
-  if (!username) return {};
+  if (!username) return std::nullopt;
   if (!force_refresh) {
     std::lock_guard lock(lock_);
     if (library_cache_fresh_locked(*username)) return *library_cache_;
@@ -176,11 +181,11 @@ std::vector<GameManager::LibraryEntry> GameManager::get_server_library(bool forc
   const net::Response response = http_.send(authorized(
       net::Request::get(library_url(*username)).with_timeouts(CONNECT_TIMEOUT, READ_TIMEOUT)));
   const auto body = json_answer(response, LIBRARY_FETCH_TEXTS);
-  if (!body) return cached_library_or_empty(*username);
+  if (!body) return cached_library(*username);
   // Anything but a list would replace the user's library with nothing: keep what we had.
   if (!body->is_array()) {
     console::print("{}oczekiwano listy gier", LIBRARY_FETCH_TEXTS.invalid_json);
-    return cached_library_or_empty(*username);
+    return cached_library(*username);
   }
   std::vector<LibraryEntry> entries;
   for (const auto& entry : *body)

@@ -88,6 +88,10 @@ class GameManager {
   // server. A failure gives the last list received for this user, from memory or from the disk
   // copy, or an empty one. Blocking.
   std::vector<LibraryEntry> get_server_library(bool force_refresh = false);
+  // As get_server_library, but nothing (rather than an empty list) when nobody is signed in, or
+  // the server did not answer with a list and no earlier list of this user is kept: for callers
+  // that must tell an unreadable library from an empty one.
+  std::optional<std::vector<LibraryEntry>> fetch_server_library(bool force_refresh = false);
   void invalidate_cache();
 
   // (true, the server's answer) or (false, the error text as a JSON string). Blocking.
@@ -128,7 +132,7 @@ class GameManager {
   std::string library_url(std::string_view username) const;
   net::Request authorized(net::Request request) const;
   bool library_cache_fresh_locked(const std::string& username) const;
-  std::vector<LibraryEntry> cached_library_or_empty(const std::string& username);
+  std::optional<std::vector<LibraryEntry>> cached_library(const std::string& username);
   std::vector<GameRecord> _fetch_store_games(const std::function<bool()>& keep_going);
   void report_new_games(const std::vector<GameRecord>& games);
   void start_monitor();

@@ -1,6 +1,8 @@
 #include "core/paths.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <system_error>
 #include <vector>
 
@@ -33,6 +35,20 @@ std::filesystem::path executable_directory() {
   const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (ec) return std::filesystem::current_path();
   return exe.parent_path();
+}
+
+bool lies_strictly_inside(const std::filesystem::path& path, const std::filesystem::path& folder) {
+  if (path.empty() || folder.empty()) return false;
+  std::error_code error;
+  const std::filesystem::path target = std::filesystem::weakly_canonical(path, error);
+  if (error) return false;
+  const std::filesystem::path root = std::filesystem::weakly_canonical(folder, error);
+  if (error) return false;
+  const auto [root_end, rest] = std::mismatch(root.begin(), root.end(), target.begin(), target.end());
+  // A folder written with a trailing "/" ends in an empty element, which no child matches.
+  const bool whole_root =
+      root_end == root.end() || (root_end->empty() && std::next(root_end) == root.end());
+  return whole_root && rest != target.end() && !rest->empty();
 }
 
 }  // namespace zorvex

@@ -21,6 +21,10 @@ std::filesystem::path user_home_directory();
 // HOME = the folder ZorvexLauncher in the user's home directory.
 const Paths& default_paths();
 
+// Whether `path`, with links and ".." resolved, lies strictly inside `folder` (never `folder`
+// itself): the test for a game folder the launcher may start from or delete.
+bool lies_strictly_inside(const std::filesystem::path& path, const std::filesystem::path& folder);
+
 // The folder holding the running executable.
 std::filesystem::path executable_directory();
 

@@ -27,27 +27,6 @@ bool is_windows_program(const fs::path& program) {
   return file.read(magic.data(), magic.size()) && magic[0] == 'M' && magic[1] == 'Z';
 }
 
-// `wine` from the search path. Empty entries (the current folder) are skipped on purpose: a
-// game folder must not be able to plant its own `wine`.
-std::optional<fs::path> find_wine() {
-  const char* env_path = std::getenv("PATH");
-  const std::string_view search = env_path ? env_path : DEFAULT_SEARCH_PATH;
-  size_t start = 0;
-  while (start <= search.size()) {
-    size_t end = search.find(':', start);
-    if (end == std::string_view::npos) end = search.size();
-    const std::string_view folder = search.substr(start, end - start);
-    if (!folder.empty() && folder.front() == '/') {
-      const fs::path candidate = fs::path(folder) / "wine";
-      std::error_code ec;
-      if (fs::is_regular_file(candidate, ec) && ::access(candidate.c_str(), X_OK) == 0)
-        return candidate;
-    }
-    start = end + 1;
-  }
-  return std::nullopt;
-}
-
 StartResult failure(int error_number) {
   StartResult result;
   switch (error_number) {
@@ -78,6 +57,41 @@ StartResult spawn_detached(const std::vector<std::string>& arguments, const fs::
 
 }  // namespace
 
+// Empty entries (the current folder) are skipped on purpose: a game folder must not be able to
+// plant its own `wine`.
+std::optional<fs::path> find_on_search_path(std::string_view name) {
+  const char* env_path = std::getenv("PATH");
+  const std::string_view search = env_path ? env_path : DEFAULT_SEARCH_PATH;
+  size_t start = 0;
+  while (start <= search.size()) {
+    size_t end = search.find(':', start);
+    if (end == std::string_view::npos) end = search.size();
+    const std::string_view folder = search.substr(start, end - start);
+    if (!folder.empty() && folder.front() == '/') {
+      const fs::path candidate = fs::path(folder) / name;
+      std::error_code ec;
+      if (fs::is_regular_file(candidate, ec) && ::access(candidate.c_str(), X_OK) == 0)
+        return candidate;
+    }
+    start = end + 1;
+  }
+  return std::nullopt;
+}
+
+StartResult open_folder(const fs::path& folder) {
+  std::error_code ec;
+  if (!fs::is_directory(folder, ec)) return failure(ec ? ec.value() : ENOENT);
+  const std::optional<fs::path> opener = find_on_search_path("xdg-open");
+  if (!opener) {
+    StartResult result;
+    result.failure = StartFailure::NotFound;
+    result.error = "brak programu xdg-open";
+    result.system_error = "no xdg-open on the search path";
+    return result;
+  }
+  return spawn_detached({opener->string(), fs::absolute(folder, ec).string()}, folder);
+}
+
 StartResult start_detached(const fs::path& executable, const fs::path& working_dir) {
   std::error_code ec;
   // The child changes folder before it runs the program, so a relative name would miss.
@@ -87,7 +101,7 @@ StartResult start_detached(const fs::path& executable, const fs::path& working_d
 
   if (!is_windows_program(program)) return spawn_detached({program.string()}, working_dir);
 
-  const std::optional<fs::path> wine = find_wine();
+  const std::optional<fs::path> wine = find_on_search_path("wine");
   if (!wine) {
     StartResult result;
     result.failure = StartFailure::NeedsWine;

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace zorvex::platform {
 
@@ -32,5 +33,13 @@ struct StartResult {
 // (games ship a "*.exe"). A Windows program (its file begins with "MZ") starts as `wine <file>`.
 StartResult start_detached(const std::filesystem::path& executable,
                            const std::filesystem::path& working_dir);
+
+// Opens an existing folder in the desktop's file manager (through `xdg-open`), detached like a
+// game. A path that is not a folder is refused as NotFound.
+StartResult open_folder(const std::filesystem::path& folder);
+
+// A program by name from the search path ($PATH, else the C library's default); only absolute
+// folders of it are searched.
+std::optional<std::filesystem::path> find_on_search_path(std::string_view name);
 
 }  // namespace zorvex::platform

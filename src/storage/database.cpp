@@ -149,6 +149,17 @@ struct SqliteCloser {
   void operator()(sqlite3* connection) const { sqlite3_close(connection); }
 };
 
+// A connection for one statement, outside the pool: this thread's pooled connection, and any
+// transaction open on it, stay out of it.
+std::unique_ptr<sqlite3, SqliteCloser> own_connection(const std::filesystem::path& path) {
+  sqlite3* raw = nullptr;
+  const int opened = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+  std::unique_ptr<sqlite3, SqliteCloser> connection(raw);
+  if (opened != SQLITE_OK) throw DatabaseError(raw ? sqlite3_errmsg(raw) : sqlite3_errstr(opened));
+  sqlite3_busy_timeout(raw, ConnectionPool::BUSY_TIMEOUT_MS);
+  return connection;
+}
+
 }  // namespace
 
 Database::Database(const std::filesystem::path& db_path) : Database(db_path, real_clock()) {}
@@ -238,14 +249,26 @@ void Database::remove_installed_game(std::string_view game_id) {
 }
 
 void Database::set_last_played(std::string_view game_id, std::string_view played_at) {
-  sqlite3* raw = nullptr;
-  const int opened = sqlite3_open_v2(path().c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr);
-  const std::unique_ptr<sqlite3, SqliteCloser> connection(raw);
-  if (opened != SQLITE_OK) throw DatabaseError(raw ? sqlite3_errmsg(raw) : sqlite3_errstr(opened));
-  sqlite3_busy_timeout(raw, ConnectionPool::BUSY_TIMEOUT_MS);
-  Statement(raw, "UPDATE installed_games SET last_played = ? WHERE game_id = ?",
+  const auto connection = own_connection(path());
+  Statement(connection.get(), "UPDATE installed_games SET last_played = ? WHERE game_id = ?",
             {text(played_at), text(game_id)})
       .run(false);
+}
+
+std::vector<InstalledGame> Database::get_recently_played(int limit) {
+  const auto connection = own_connection(path());
+  std::vector<InstalledGame> games;
+  for (const DbRow& row : Statement(connection.get(),
+                                    "SELECT game_id, install_path, version, last_played "
+                                    "FROM installed_games "
+                                    "WHERE last_played IS NOT NULL "
+                                    "ORDER BY last_played DESC "
+                                    "LIMIT ?",
+                                    {static_cast<std::int64_t>(limit)})
+                              .run())
+    games.push_back(InstalledGame{row.text("game_id"), row.text("install_path"),
+                                  row.text("version"), "", optional_text(row, "last_played")});
+  return games;
 }
 
 std::string Database::get_game_note(std::string_view game_id) {

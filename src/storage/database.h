@@ -75,6 +75,9 @@ class Database {
   // opened for this one statement: this thread's pooled connection stays out of it, and so does
   // any transaction another part of the launcher has open there.
   void set_last_played(std::string_view game_id, std::string_view played_at);
+  // The installed games started at least once, the latest first, at most `limit`. On a
+  // connection of its own, like set_last_played.
+  std::vector<InstalledGame> get_recently_played(int limit);
 
   std::string get_game_note(std::string_view game_id);
   void save_game_note(std::string_view game_id, std::string_view note);

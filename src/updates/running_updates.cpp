@@ -22,6 +22,11 @@ bool RunningUpdates::any() const {
   return !running_.empty();
 }
 
+bool RunningUpdates::is_running(const std::string& game_id) const {
+  std::lock_guard lock(mutex_);
+  return running_.contains(game_id);
+}
+
 std::vector<std::string> RunningUpdates::games() const {
   std::lock_guard lock(mutex_);
   std::vector<std::string> games;

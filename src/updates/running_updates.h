@@ -21,6 +21,7 @@ class RunningUpdates {
   void release(const std::string& game_id);
 
   bool any() const;
+  bool is_running(const std::string& game_id) const;
   std::vector<std::string> games() const;
   // Asks every running update to end; each still releases its claim when its worker ends.
   void cancel_all();

@@ -92,7 +92,11 @@ std::unique_ptr<ZorvexLauncher> LauncherTest::make_launcher() {
                 GroupChatManager::Options{.api_url = server.origin()});
           },
       .end_application = [this] { ++ended; },
-      .open_folder = [this](const std::filesystem::path& folder) { opened_folders.push_back(folder); },
+      .open_folder =
+          [this](const std::filesystem::path& folder) {
+            opened_folders.push_back(folder);
+            return std::string();
+          },
       .radio = radio,
       .toast_fade_step_ms = 1,
       .observer = [this](std::string_view step) { steps.emplace_back(step); },

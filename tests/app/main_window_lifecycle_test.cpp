@@ -28,10 +28,9 @@ TEST_F(LauncherTest, ASignedInStartBuildsInOrderShowsAfter100MsAndTheStoreOnceLo
   auto launcher = make_launcher();
 
   EXPECT_EQ(steps, (Steps{"sign_in_gate", "load_token", "background", "managers", "db",
-                          "game_manager", "group_chat_manager", "toast_manager",
-                          "update_checker_and_executor", "radio_manager", "search_debouncer",
-                          "shortcuts",
-                          "window_icon"}));
+                          "game_manager", "group_chat_manager", "discord_rpc", "toast_manager",
+                          "update_checker_and_executor", "radio_manager", "playtime_tracker",
+                          "search_debouncer", "shortcuts", "window_icon"}));
   EXPECT_EQ(launcher->windowTitle(), "ZORVEX LAUNCHER v" + QString::fromUtf8(VERSION.data(), VERSION.size()));
   EXPECT_EQ(launcher->minimumSize(), QSize(1200, 700));
   EXPECT_TRUE(console.contains("✅ Autoryzacja potwierdzona"));

@@ -21,6 +21,25 @@ std::pair<bool, nlohmann::ordered_json> FakeGameLibrary::add_to_library_server(
   return {true, {{"success", true}}};
 }
 
+std::optional<std::vector<LibraryEntry>> FakeGameLibrary::fetch_server_library() {
+  if (unreadable) return std::nullopt;
+  return get_server_library();
+}
+
+bool FakeGameLibrary::remove_from_library_server(std::string_view game_id) {
+  std::lock_guard lock(mutex_);
+  removed.emplace_back(game_id);
+  if (!remove_answer) return false;
+  std::erase_if(entries_, [&](const LibraryEntry& entry) { return entry_game_id(entry) == game_id; });
+  return true;
+}
+
+bool FakeGameLibrary::update_install_status(std::string_view game_id, bool installed) {
+  std::lock_guard lock(mutex_);
+  install_reports.emplace_back(std::string(game_id), installed);
+  return true;
+}
+
 std::optional<std::string> FakeGameLibrary::get_local_install_path(std::string_view game_id) {
   std::lock_guard lock(mutex_);
   const auto found = local_paths_.find(game_id);

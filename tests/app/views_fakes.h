@@ -24,7 +24,10 @@ class FakeGameLibrary : public GameLibrary {
   };
 
   std::vector<LibraryEntry> get_server_library() override;
+  std::optional<std::vector<LibraryEntry>> fetch_server_library() override;
   std::pair<bool, nlohmann::ordered_json> add_to_library_server(std::string_view game_id) override;
+  bool remove_from_library_server(std::string_view game_id) override;
+  bool update_install_status(std::string_view game_id, bool installed) override;
   std::optional<std::string> get_local_install_path(std::string_view game_id) override;
   bool is_game_running(std::string_view game_id) override;
   std::pair<bool, std::string> launch_game(std::string_view game_id,
@@ -34,6 +37,12 @@ class FakeGameLibrary : public GameLibrary {
   void set_local_path(const std::string& game_id, std::string path);
 
   std::atomic<int> library_calls = 0;
+  // The library cannot be read: fetch_server_library answers nothing.
+  std::atomic<bool> unreadable = false;
+  std::atomic<bool> remove_answer = true;
+  // Worker-thread records, read once the worker has answered.
+  std::vector<std::string> removed;
+  std::vector<std::pair<std::string, bool>> install_reports;
   // UI-thread state.
   std::set<std::string> running;
   std::pair<bool, std::string> launch_answer{true, "Uruchomiono"};

@@ -156,10 +156,16 @@ TEST_F(GameManagerTest, FailedRefreshKeepsTheLastListOrGivesNone) {
     ConsoleCapture console;
     EXPECT_EQ(manager.get_server_library(true), good);
     EXPECT_TRUE(console.contains(c.line)) << console.joined();
+    EXPECT_EQ(manager.fetch_server_library(true), good);
 
     GameManager fresh(db_, options());
     EXPECT_TRUE(fresh.get_server_library().empty());
+    // Failure without any earlier list is not an empty library.
+    EXPECT_EQ(fresh.fetch_server_library(), std::nullopt);
   }
+  set(library_answer_, {200, "[]"});
+  EXPECT_EQ(GameManager(db_, options()).fetch_server_library(),
+            std::vector<GameManager::LibraryEntry>{});
 
   auto unreachable = options();
   unreachable.api_url = "https://127.0.0.1:1";

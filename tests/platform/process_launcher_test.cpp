@@ -145,6 +145,25 @@ TEST(ProcessLauncher, WindowsProgramGoesThroughWineFromTheSearchPath) {
   }
 }
 
+TEST(ProcessLauncher, FoldersOpenThroughXdgOpenAndOnlyWhenTheyExist) {
+  testing::TempDir dir;
+  fs::create_directories(dir / "Games" / "g1");
+  write_file(dir / "tools" / "xdg-open", "#!/bin/sh\necho \"$1\" > \"$1/opened.txt\"\n", EXECUTABLE);
+  const SearchPath path(dir.path().string() + "/tools");
+  StartResult opened = open_folder(dir / "Games" / "g1");
+  ASSERT_EQ(opened.failure, StartFailure::None) << opened.error;
+  EXPECT_TRUE(eventually([&] { return opened.process->has_exited(); }));
+  EXPECT_EQ(read_file(dir / "Games" / "g1" / "opened.txt"), (dir / "Games" / "g1").string() + "\n");
+
+  write_file(dir / "Games" / "file.txt", "x", READ_ONLY);
+  EXPECT_EQ(open_folder(dir / "Games" / "file.txt").failure, StartFailure::NotFound);
+  EXPECT_EQ(open_folder(dir / "Games" / "missing").failure, StartFailure::NotFound);
+  const SearchPath no_opener(dir.path().string() + "/Games");
+  const StartResult without = open_folder(dir / "Games" / "g1");
+  EXPECT_EQ(without.failure, StartFailure::NotFound);
+  EXPECT_EQ(without.error, "brak programu xdg-open");
+}
+
 TEST(Process, DroppedRunningChildIsReapedLater) {
   testing::TempDir dir;
   write_file(dir / "game.exe", "#!/bin/sh\nexec sleep 30\n", EXECUTABLE);

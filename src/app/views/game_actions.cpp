@@ -2,14 +2,25 @@
 
 #include "app/views/game_library.h"
 #include "app/views/games_services.h"
+#include "app/views/library_entry.h"
+#include "storage/database.h"
 #include "client/shared_state.h"
 #include "core/dispatcher.h"
+#include "core/paths.h"
 #include "core/version.h"
 #include "net/http_client.h"
+#include "client/playtime_tracker.h"
+#include "media/discord_rich_presence.h"
+#include "ui/games/game_details_window.h"
+#include "ui/games/hamburger_menu.h"
+#include "ui/games/recent_games_widget.h"
+#include "ui/games/stats_window.h"
 #include "ui/games/store_game_detail_window.h"
 #include "ui/kit/dialogs.h"
 #include "ui/kit/style.h"
 #include "ui/shell/view_host.h"
+
+#include <QCursor>
 
 #include <algorithm>
 #include <filesystem>
@@ -27,18 +38,6 @@ GamePtr catalogue_game(const std::string& game_id) {
 bool folder_exists(const std::string& path) {
   std::error_code error;
   return !path.empty() && std::filesystem::is_directory(path, error);
-}
-
-bool inside_folder(const std::filesystem::path& path, const std::filesystem::path& folder) {
-  if (path.empty() || folder.empty()) return false;
-  std::error_code error;
-  const std::filesystem::path target = std::filesystem::weakly_canonical(path, error);
-  if (error) return false;
-  const std::filesystem::path root = std::filesystem::weakly_canonical(folder, error);
-  if (error) return false;
-  const auto [root_end, rest] =
-      std::mismatch(root.begin(), root.end(), target.begin(), target.end());
-  return root_end == root.end() && rest != target.end();
 }
 
 net::ClientOptions launcher_client_options() {
@@ -133,7 +132,7 @@ void GameActions::play_game(const std::string& game_id, const std::string& insta
   // A card's folder may come from the server's library: what only the server names is started
   // from inside the launcher's own games folder alone.
   const bool known =
-      (local_path && path == *local_path) || inside_folder(path, options_.games_folder);
+      (local_path && path == *local_path) || lies_strictly_inside(path, options_.games_folder);
   if (!known || !folder_exists(path)) {
     host_.show_toast("Zainstaluj grę ponownie", "error", "❌ Błąd");
     return;
@@ -144,6 +143,8 @@ void GameActions::play_game(const std::string& game_id, const std::string& insta
     return;
   }
   const GamePtr game = catalogue_game(game_id);
+  if (options_.playtime) options_.playtime->start_session(game_id);
+  if (game && options_.presence) options_.presence->set_playing_game(game->text("name", "Unknown"));
   host_.set_status("▶ Uruchomiono", "accent");
   const std::string name = game ? game->text("name") : std::string();
   host_.show_toast(ui::qt_text("Uruchomiono " + (name.empty() ? std::string("grę") : name)),
@@ -160,10 +161,72 @@ void GameActions::check_game_running(const std::string& game_id) {
         static_cast<int>(RUNNING_CHECK_INTERVAL.count()));
     return;
   }
+  if (options_.playtime) {
+    const auto ended = options_.playtime->end_session(game_id);
+    if (ended && !ended->error.empty())
+      ui::show_error(host_.dialog_parent(),
+                     ui::qt_text("Nie udało się zapisać czasu gry:\n" + ended->error));
+  }
   host_.set_status("Gra zamknięta", "text_secondary");
+  if (options_.presence) options_.presence->set_browsing_library();
 }
 
-void GameActions::show_hamburger_menu(const GamePtr& /*game*/, bool /*is_installed*/,
-                                      const std::string& /*install_path*/) {}
+void GameActions::show_hamburger_menu(const GamePtr& game, bool is_installed,
+                                      const std::string& install_path) {
+  if (!game) return;
+  const std::shared_ptr<GameLibrary> library = games_.library;
+  ui::GameMenuServices services{
+      .games_dir = options_.games_folder,
+      .remove_from_library = [library](const std::string& game_id) {
+        return library && library->remove_from_library_server(game_id);
+      },
+      .report_uninstalled = [library](const std::string& game_id) {
+        if (library) library->update_install_status(game_id, false);
+      },
+      .is_busy = [library, installing = options_.is_installing](const std::string& game_id) {
+        return (library && library->is_game_running(game_id)) ||
+               (installing && installing(game_id));
+      },
+      .open_folder = options_.open_folder,
+  };
+  auto refresh = [this, guard = guard_.guard()] {
+    if (!guard.expired() && options_.refresh_current_view) options_.refresh_current_view();
+  };
+  new ui::HamburgerMenu(host_.dialog_parent(), game, is_installed, install_path, games_.db,
+                        std::move(services), std::move(refresh), QCursor::pos());
+}
+
+void GameActions::show_game_details(const GamePtr& game) {
+  if (game) new ui::GameDetailsWindow(host_.dialog_parent(), game, games_.db);
+}
+
+QWidget* GameActions::make_recent_games(QWidget* parent) {
+  return new ui::RecentGamesWidget(
+      parent, games_.db.path(),
+      {.on_play = [this](const std::string& game_id,
+                         const std::string& install_path) { play_game(game_id, install_path); },
+       .on_open = [this](const GamePtr& game) { show_game_details(game); },
+       .on_show_all = options_.show_installed_games});
+}
+
+void GameActions::show_stats_window() {
+  if (!current_user()) {
+    host_.show_toast("Zaloguj się, aby zobaczyć statystyki", "warning", "⚠️ Uwaga");
+    return;
+  }
+  const std::shared_ptr<GameLibrary> library = games_.library;
+  Database& db = games_.db;
+  new ui::StatsWindow(
+      host_.dialog_parent(),
+      {.library_ids = [library]() -> std::optional<std::vector<std::string>> {
+         if (!library) return std::nullopt;
+         const auto entries = library->fetch_server_library();
+         if (!entries) return std::nullopt;
+         std::vector<std::string> ids;
+         for (const LibraryEntry& entry : *entries) ids.push_back(entry_game_id(entry));
+         return ids;
+       },
+       .playtime = [&db](const std::string& game_id) { return db.get_playtime(game_id); }});
+}
 
 }  // namespace zorvex

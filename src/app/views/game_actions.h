@@ -18,6 +18,12 @@ namespace net {
 class HttpClient;
 }
 
+namespace media {
+class DiscordRichPresence;
+}
+
+class PlaytimeTracker;
+
 struct GamesServices;
 
 namespace ui {
@@ -47,6 +53,16 @@ class GameActions {
     // The games folder. A game is started from the folder the local database knows for it, or
     // from one inside this folder; a folder only the server names, elsewhere, is refused.
     std::filesystem::path games_folder;
+    // Whether the game downloads or updates now: it is not uninstalled meanwhile.
+    std::function<bool(const std::string& game_id)> is_installing;
+    // Shows a folder in the file browser: the failure's words, or empty.
+    std::function<std::string(const std::filesystem::path& folder)> open_folder;
+    // Times the sessions of launched games; told of starts and exits. May be absent.
+    PlaytimeTracker* playtime = nullptr;
+    // Shows the game played on the user's Discord profile. May be absent.
+    media::DiscordRichPresence* presence = nullptr;
+    // The library, filtered to its installed games (the recent games' "Zobacz wszystkie →").
+    std::function<void()> show_installed_games;
   };
 
   GameActions(ui::ViewHost& host, const GamesServices& games, Options options);
@@ -67,8 +83,15 @@ class GameActions {
   // While the game runs, asks again RUNNING_CHECK_INTERVAL later; once it has exited, says so.
   void check_game_running(const std::string& game_id);
 
+  // The library card's "⋮" menu, refreshing the current view after a change.
   void show_hamburger_menu(const GamePtr& game, bool is_installed,
                            const std::string& install_path);
+  // The details window of a library game (a recent game's click).
+  void show_game_details(const GamePtr& game);
+  // The store's recent-games strip, playing through play_game.
+  QWidget* make_recent_games(QWidget* parent);
+  // The statistics window; without a signed-in user a toast asks to sign in.
+  void show_stats_window();
 
  private:
   ui::ViewHost& host_;

@@ -22,8 +22,14 @@ class GameLibrary {
 
   // Blocking; worker threads.
   virtual std::vector<LibraryEntry> get_server_library() = 0;
+  // As get_server_library, but nothing when the library could not be read at all (no answer,
+  // and no earlier list kept), so that failure is not taken for an empty library.
+  virtual std::optional<std::vector<LibraryEntry>> fetch_server_library() = 0;
   virtual std::pair<bool, nlohmann::ordered_json> add_to_library_server(
       std::string_view game_id) = 0;
+  virtual bool remove_from_library_server(std::string_view game_id) = 0;
+  // Tells the server whether the game is installed now (without a path).
+  virtual bool update_install_status(std::string_view game_id, bool installed) = 0;
   // The install folder the local database knows for the game. Any thread.
   virtual std::optional<std::string> get_local_install_path(std::string_view game_id) = 0;
 

@@ -8,6 +8,18 @@ std::vector<LibraryEntry> GameManagerLibrary::get_server_library() {
   return manager_->get_server_library();
 }
 
+std::optional<std::vector<LibraryEntry>> GameManagerLibrary::fetch_server_library() {
+  return manager_->fetch_server_library();
+}
+
+bool GameManagerLibrary::remove_from_library_server(std::string_view game_id) {
+  return manager_->remove_from_library_server(game_id);
+}
+
+bool GameManagerLibrary::update_install_status(std::string_view game_id, bool installed) {
+  return manager_->update_install_status(game_id, installed);
+}
+
 std::pair<bool, nlohmann::ordered_json> GameManagerLibrary::add_to_library_server(
     std::string_view game_id) {
   return manager_->add_to_library_server(game_id);

@@ -15,7 +15,10 @@ class GameManagerLibrary : public GameLibrary {
       : manager_(std::move(manager)) {}
 
   std::vector<LibraryEntry> get_server_library() override;
+  std::optional<std::vector<LibraryEntry>> fetch_server_library() override;
   std::pair<bool, nlohmann::ordered_json> add_to_library_server(std::string_view game_id) override;
+  bool remove_from_library_server(std::string_view game_id) override;
+  bool update_install_status(std::string_view game_id, bool installed) override;
   std::optional<std::string> get_local_install_path(std::string_view game_id) override;
   bool is_game_running(std::string_view game_id) override;
   std::pair<bool, std::string> launch_game(std::string_view game_id,

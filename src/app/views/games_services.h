@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+class QWidget;
+
 namespace zorvex {
 
 class Database;
@@ -38,6 +40,8 @@ struct GamesServices {
   std::function<void(const std::string& game_id, const nlohmann::ordered_json& update_info,
                      ui::GameCard* card)>
       show_update_dialog;
+  // The store's "⏱️ Ostatnio grane" strip; empty: the store shows none.
+  std::function<QWidget*(QWidget* parent)> make_recent_games;
 };
 
 }  // namespace zorvex

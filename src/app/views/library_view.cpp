@@ -80,6 +80,13 @@ void LibraryView::build(ui::ViewHost& host) {
         [this, guard = guard_.guard()] { ui::post(guard, [this] { refresh_library(); }); });
 }
 
+void LibraryView::show_filter(LibraryFilter filter) {
+  if (!lib_filter_) return;
+  for (std::size_t index = 0; index < LIBRARY_FILTERS.size(); ++index)
+    if (LIBRARY_FILTERS[index].filter == filter) lib_filter_->choose(static_cast<int>(index));
+  refresh_library();
+}
+
 LibraryFilter LibraryView::chosen_filter() const {
   return lib_filter_ ? LIBRARY_FILTERS.at(lib_filter_->chosen()).filter : LibraryFilter::all;
 }

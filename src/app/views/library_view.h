@@ -41,6 +41,8 @@ class LibraryView : public ui::ViewBuilder {
 
   // Does nothing unless the library list is shown.
   void refresh_library();
+  // Chooses the filter and refreshes the list with it.
+  void show_filter(LibraryFilter filter);
 
   ui::CardShelf* lib_container() const;
   SegmentedButtons* lib_filter() const;

@@ -25,6 +25,7 @@ namespace {
 
 constexpr int BAR_PADDING = 10;
 constexpr int BAR_GAP = 10;
+constexpr int RECENT_GAMES_GAP = 20;
 
 // Shared by the refresh's answer and the grid's card maker: a hundred thousand records are not
 // copied on the UI thread.
@@ -43,6 +44,12 @@ void StoreView::build(ui::ViewHost& host) {
   host_ = &host;
   host.set_header_title("🏪 Sklep");
   ui::ContentArea* content = host.content();
+
+  if (games_.make_recent_games) recent_games_ = games_.make_recent_games(content);
+  if (recent_games_) {
+    content->column()->addWidget(recent_games_);
+    content->column()->addSpacing(RECENT_GAMES_GAP);
+  }
 
   auto* bar = new ui::ThemedFrame(
       content, {.fill = std::string(ui::COLORS["bg_secondary"]), .corner_radius = 10});

@@ -7,6 +7,7 @@
 
 #include <QPointer>
 #include <QStringList>
+#include <QWidget>
 
 #include <memory>
 #include <vector>
@@ -52,6 +53,7 @@ class StoreView : public ui::ViewBuilder {
   ui::ViewHost* host_ = nullptr;
   QPointer<ui::CardShelf> store_container_;
   QPointer<OptionMenu> category_menu_;
+  QPointer<QWidget> recent_games_;  // "⏱️ Ostatnio grane", above the filter bar
   ui::ViewGuard guard_;
   TaskGroup tasks_;  // last: joined before anything its workers use goes
 };

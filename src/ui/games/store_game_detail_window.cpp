@@ -2,6 +2,7 @@
 
 #include "client/shared_state.h"
 #include "core/dispatcher.h"
+#include "ui/games/centre_on_parent.h"
 #include "ui/games/game_labels.h"
 #include "ui/games/place_layout.h"
 #include "ui/games/screenshot_carousel.h"
@@ -111,7 +112,7 @@ StoreGameDetailWindow::StoreGameDetailWindow(QWidget* parent, GamePtr game,
   build_screenshots(page);
   build_actions(page);
 
-  centre_on(parent);
+  centre_on_parent(*this, parent);
   show();
   start_loading_screenshots();
 }
@@ -229,19 +230,6 @@ void StoreGameDetailWindow::build_actions(QWidget* page) {
 QString StoreGameDetailWindow::add_button_text() const {
   if (is_free(*game_)) return "🎮 Graj za darmo";
   return qt_text(fmt::format("🛒 Kup za {:.2f} zł", game_->price()));
-}
-
-void StoreGameDetailWindow::centre_on(QWidget* parent) {
-  if (parent == nullptr) return;
-  layout()->activate();
-  const QWidget* outer = parent->window();
-  const QPoint origin = outer->mapToGlobal(QPoint(0, 0));
-  // Floor division, so that a window wider than its parent sits symmetrically too.
-  const auto half_gap = [](int outer_size, int inner_size) {
-    return static_cast<int>(std::floor((outer_size - inner_size) / 2.0));
-  };
-  move(origin.x() + half_gap(outer->width(), width()),
-       origin.y() + half_gap(outer->height(), height()));
 }
 
 void StoreGameDetailWindow::start_loading_screenshots() {

@@ -61,7 +61,6 @@ class StoreGameDetailWindow : public QDialog {
   void build_details(QWidget* page);
   void build_screenshots(QWidget* page);
   void build_actions(QWidget* page);
-  void centre_on(QWidget* parent);
   void start_loading_screenshots();
   void add_to_library();
   void on_add_answer(bool success, const nlohmann::ordered_json& result);

@@ -67,8 +67,8 @@ void show_error(QWidget* parent, const QString& text, const QString& title) {
   run(DialogKind::error, parent, title, text);
 }
 
-void show_info(QWidget* parent, const QString& text) {
-  run(DialogKind::info, parent, "Sukces", text);
+void show_info(QWidget* parent, const QString& text, const QString& title) {
+  run(DialogKind::info, parent, title, text);
 }
 
 void show_warning(QWidget* parent, const QString& text) {

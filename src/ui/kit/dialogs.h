@@ -32,7 +32,7 @@ using DialogRunner = std::function<DialogAnswer(const DialogRequest&)>;
 DialogRunner set_dialog_runner(DialogRunner runner);
 
 void show_error(QWidget* parent, const QString& text, const QString& title = "Błąd");
-void show_info(QWidget* parent, const QString& text);     // "Sukces"
+void show_info(QWidget* parent, const QString& text, const QString& title = "Sukces");
 void show_warning(QWidget* parent, const QString& text);  // "Uwaga"
 
 // True when the user answers "Tak".

@@ -2,6 +2,7 @@
 
 #include "social/group_chat_manager.h"
 #include "ui/kit/view_guard.h"
+#include "ui/social/group_members_window.h"
 
 #include <QPointer>
 #include <QString>
@@ -26,7 +27,6 @@ namespace ui {
 
 class ChatHeader;
 class ChatInput;
-class GroupMembersWindow;
 class MessageBubble;
 class ScrollColumn;
 class StatusLine;
