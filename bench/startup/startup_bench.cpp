@@ -1,17 +1,23 @@
 // Start-up time of the launcher: from process start to the first paint of the main interface,
-// with a 1000-game disk catalogue, a stored sign-in and the server unreachable, against a
-// minimal Qt program that shows one window. The two are started alternately; the medians and
-// their ratio are printed, and the resident memory of the idle main window.
-//   startup_bench [rounds]      (default 10; run under Xvfb, or with QT_QPA_PLATFORM=offscreen)
+// with a disk catalogue of each given size, a stored sign-in and a live stand-in server (or, with
+// --offline, an unreachable one), against a minimal Qt program that shows one window. Rounds
+// alternate which program goes first; per game count the medians are printed with the paired
+// ratio, the ratio once the 100 ms the sign-in's show waits are taken out, and the resident
+// memory of the idle main window once it has settled.
+//   startup_bench [--rounds N] [--offline] [games...]   (default 7 rounds, 1000 and 100000
+//                                                        games; Xvfb or QT_QPA_PLATFORM=offscreen)
 // The same executable is both programs: "--launcher" and "--minimal" are what it starts.
 #include "app/layout/main_layout.h"
 #include "app/program.h"
+#include "app/session/session_flow.h"
+#include "client/catalogue_disk_copy.h"
 #include "app/zorvex_launcher.h"
 #include "client/game_record.h"
 #include "core/deployment.h"
 #include "core/json_file.h"
 #include "core/time_text.h"
 #include "core/version.h"
+#include "net/http_client.h"
 #include "storage/database.h"
 
 #include <QApplication>
@@ -21,6 +27,7 @@
 #include <fmt/format.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <netinet/in.h>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -34,6 +41,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -44,10 +52,14 @@ namespace {
 using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 
-constexpr int GAMES = 1000;
-constexpr double TIME_GOAL = 2.0;
+constexpr double TIME_GOAL = 1.5;
 constexpr double MEMORY_GOAL_MIB = 120.0;
-constexpr int IDLE_MS_BEFORE_RSS = 3000;
+// The main window shows this long after a stored sign-in is confirmed, by design.
+constexpr double REQUIRED_WAIT_MS = zorvex::SessionFlow::SHOW_AFTER_SIGN_IN_MS;
+// Memory is read once two samples this far apart differ by less than SETTLED_KIB, or at the end.
+constexpr int RSS_SAMPLE_MS = 500;
+constexpr long SETTLED_KIB = 512;
+constexpr int RSS_GIVE_UP_MS = 15000;
 constexpr const char* PAINTED = "@@painted";
 constexpr const char* RSS = "@@rss_kib ";
 
@@ -74,19 +86,38 @@ class FirstPaint : public QObject {
       done_ = true;
       std::printf("%s\n", PAINTED);
       std::fflush(stdout);
-      QTimer::singleShot(report_memory_ ? IDLE_MS_BEFORE_RSS : 0, [this] {
-        if (report_memory_) std::printf("%s%ld\n", RSS, resident_kib());
-        std::fflush(stdout);
-        QCoreApplication::exit(0);
-      });
+      if (!report_memory_) {
+        QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+      } else {
+        sampler_.setInterval(RSS_SAMPLE_MS);
+        QObject::connect(&sampler_, &QTimer::timeout, [this] { sample(); });
+        sampler_.start();
+      }
     }
     return QObject::eventFilter(watched, event);
   }
 
  private:
+  // Idle means the catalogue read, the first refreshes and the caches have all had their turn.
+  void sample() {
+    const long now = resident_kib();
+    waited_ms_ += RSS_SAMPLE_MS;
+    if ((last_kib_ > 0 && std::labs(now - last_kib_) < SETTLED_KIB) ||
+        waited_ms_ >= RSS_GIVE_UP_MS) {
+      sampler_.stop();
+      std::printf("%s%ld\n", RSS, now);
+      std::fflush(stdout);
+      QCoreApplication::exit(0);
+    }
+    last_kib_ = now;
+  }
+
   std::function<bool(QWidget*)> counts_;
   bool report_memory_;
   bool done_ = false;
+  QTimer sampler_;
+  long last_kib_ = 0;
+  int waited_ms_ = 0;
 };
 
 int run_launcher_child(int argc, char** argv, bool report_memory) {
@@ -133,48 +164,105 @@ int closed_port() {
   return ntohs(address.sin_port);
 }
 
-// A copy of this program beside a deployment file pointing at a port nobody listens on, and a
-// HOME holding a fresh 1000-game disk catalogue and a stored sign-in.
-fs::path prepare(const fs::path& root) {
+// The stand-in server on a port of its own, writing the deployment file beside the program.
+struct Server {
+  pid_t pid = 0;
+  std::string api_url;
+  nlohmann::json token_record;
+};
+
+std::optional<Server> start_server(const fs::path& root, const fs::path& bin) {
+#ifdef ZORVEX_DEVSERVER_PATH
+  const fs::path deployment = bin / zorvex::DEPLOYMENT_FILE_NAME;
+  std::vector<std::string> args = {ZORVEX_DEVSERVER_PATH, "--data", (root / "server").string(),
+                                   "--port", "0", "--deployment-file", deployment.string()};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  Server server;
+  const int spawned = posix_spawn(&server.pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return std::nullopt;
+  nlohmann::json written;
+  for (int i = 0; i < 600 && written.is_null(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::ifstream in(deployment);
+    written = nlohmann::json::parse(in, nullptr, false);
+    if (written.is_discarded() || !written.is_object()) written = nullptr;
+  }
+  if (written.is_null()) return std::nullopt;
+  server.api_url = written.value("api_url", "");
+  fs::path ca = written.value("ca_bundle", "");
+  if (ca.is_relative()) ca = bin / ca;
+  zorvex::net::set_ca_bundle(ca.string());
+  zorvex::net::HttpClient http;
+  for (int i = 0; i < 100; ++i) {
+    const auto answer = http.send(zorvex::net::Request::post_json(
+        server.api_url + "/api/auth/register",
+        {{"username", "kosmonauta"}, {"password", "gwiazdy123"}}));
+    const auto body = answer.json();
+    if (answer.ok() && body && body->contains("token")) {
+      const auto saved = std::chrono::system_clock::now();
+      server.token_record = {{"username", "kosmonauta"},
+                             {"token", (*body)["token"]},
+                             {"userId", (*body)["userId"]},
+                             {"saved_at", zorvex::iso_local(saved)},
+                             {"expires_at", zorvex::iso_local(saved + std::chrono::hours(5))}};
+      return server;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  kill(server.pid, SIGTERM);
+  waitpid(server.pid, nullptr, 0);
+#else
+  (void)root;
+  (void)bin;
+#endif
+  return std::nullopt;
+}
+
+// A copy of this program beside a deployment file (the server's, else one pointing at a port
+// nobody listens on).
+fs::path prepare_program(const fs::path& root, bool offline) {
   const fs::path bin = root / "bin";
-  const fs::path home = root / "home" / "ZorvexLauncher";
   fs::create_directories(bin);
-  fs::create_directories(home);
   fs::copy_file("/proc/self/exe", bin / "startup_bench");
   fs::permissions(bin / "startup_bench", fs::perms::owner_all);
+  if (offline)
+    std::ofstream(bin / zorvex::DEPLOYMENT_FILE_NAME)
+        << nlohmann::json{{"api_url", fmt::format("https://127.0.0.1:{}", closed_port())}}.dump();
+  return bin / "startup_bench";
+}
 
-  std::ofstream(bin / zorvex::DEPLOYMENT_FILE_NAME)
-      << nlohmann::json{{"api_url", fmt::format("https://127.0.0.1:{}", closed_port())}}.dump();
-
-  nlohmann::ordered_json games = nlohmann::ordered_json::object();
-  for (int i = 0; i < GAMES; ++i) {
-    const auto record = zorvex::GameRecord::normalised(
+// A HOME with a fresh disk catalogue of `games` games and a stored sign-in.
+fs::path prepare_home(const fs::path& root, int games, const nlohmann::json& token_record) {
+  const fs::path home = root / fmt::format("home-{}", games);
+  const fs::path launcher_home = home / "ZorvexLauncher";
+  fs::create_directories(launcher_home);
+  auto catalogue = std::make_shared<zorvex::Catalogue>();
+  for (int i = 0; i < games; ++i)
+    catalogue->put(std::make_shared<const zorvex::GameRecord>(zorvex::GameRecord::normalised(
         {{"id", fmt::format("game-{}", i)},
          {"name", fmt::format("Gra numer {}", i)},
          {"description", std::string(300, 'x')},
          {"developer", "Studio Zorvex"},
          {"price", i % 5 * 9.99},
          {"size_mb", 100 + i},
-         {"screenshots", {fmt::format("https://127.0.0.1/s/{}.png", i)}}});
-    games[record.id()] = record.to_json();
-  }
+         {"screenshots", {fmt::format("https://127.0.0.1/s/{}.png", i)}}})));
   const double now = zorvex::epoch_seconds(std::chrono::system_clock::now());
-  zorvex::write_json_atomic(home / "games_cache.json",
-                            {{"games", games},
-                             {"timestamp", now},
-                             {"version", std::string(zorvex::VERSION)},
-                             {"count", GAMES}});
+  zorvex::write_text_atomic(launcher_home / "games_cache.json",
+                            zorvex::catalogue_disk_copy_text(*catalogue, now));
 
-  zorvex::Database db(home / "launcher.db");
-  const auto saved = std::chrono::system_clock::now();
-  db.set_setting("auth_token",
-                 nlohmann::ordered_json{{"username", "kosmonauta"},
-                                        {"token", "bench-token-0123456789"},
-                                        {"userId", 1},
-                                        {"saved_at", zorvex::iso_local(saved)},
-                                        {"expires_at", zorvex::iso_local(saved + std::chrono::hours(5))}}
-                     .dump());
-  return bin / "startup_bench";
+  zorvex::Database db(launcher_home / "launcher.db");
+  db.set_setting("auth_token", token_record.dump());
+  // A saved city and no greeting: their questions would stand modal over the main window.
+  db.set_setting("weather_city", "Tarnów");
+  db.set_setting("show_greeting", "0");
+  return home;
 }
 
 Run run_child(const fs::path& program, const std::vector<std::string>& args, const fs::path& home) {
@@ -229,33 +317,87 @@ double median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
-int run_driver(int rounds) {
-  const fs::path root = fs::temp_directory_path() / fmt::format("zorvex-startup-bench-{}", getpid());
-  const fs::path program = prepare(root);
-  const fs::path home = root / "home";
+struct Row {
+  int games = 0;
+  double minimal_ms = 0;
+  double launcher_ms = 0;
+  double ratio = 0;
+  double ratio_without_wait = 0;
+  std::optional<long> rss_kib;
+};
 
-  std::vector<double> minimal, launcher, ratios;
+Row measure(const fs::path& program, const fs::path& home, int games, int rounds) {
+  std::vector<double> minimal, launcher, ratios, ratios_without_wait;
   std::optional<long> rss;
   for (int round = 0; round < rounds; ++round) {
-    const double bare = run_child(program, {"--minimal"}, home).ms;
     const bool last = round == rounds - 1;
-    const Run full = run_child(program, {last ? "--launcher-memory" : "--launcher"}, home);
-    minimal.push_back(bare);
+    const std::vector<std::string> launcher_args = {last ? "--launcher-memory" : "--launcher"};
+    // Which goes first alternates, so neither always meets a warm or a cold cache.
+    Run bare, full;
+    if (round % 2 == 0) {
+      bare = run_child(program, {"--minimal"}, home);
+      full = run_child(program, launcher_args, home);
+    } else {
+      full = run_child(program, launcher_args, home);
+      bare = run_child(program, {"--minimal"}, home);
+    }
+    minimal.push_back(bare.ms);
     launcher.push_back(full.ms);
-    ratios.push_back(full.ms / bare);
+    ratios.push_back(full.ms / bare.ms);
+    ratios_without_wait.push_back((full.ms - REQUIRED_WAIT_MS) / bare.ms);
     if (full.rss_kib) rss = full.rss_kib;
+  }
+  return {games, median(minimal), median(launcher), median(ratios), median(ratios_without_wait),
+          rss};
+}
+
+int run_driver(int rounds, bool offline, std::vector<int> counts) {
+  const fs::path root = fs::temp_directory_path() / fmt::format("zorvex-startup-bench-{}", getpid());
+  const fs::path program = prepare_program(root, offline);
+  std::optional<Server> server;
+  nlohmann::json token_record;
+  if (!offline) {
+    server = start_server(root, program.parent_path());
+    if (!server) {
+      std::fprintf(stderr, "the stand-in server did not start (built without it?); try --offline\n");
+      fs::remove_all(root);
+      return 2;
+    }
+    token_record = server->token_record;
+  } else {
+    const auto saved = std::chrono::system_clock::now();
+    token_record = {{"username", "kosmonauta"},
+                    {"token", "bench-token-0123456789"},
+                    {"userId", 1},
+                    {"saved_at", zorvex::iso_local(saved)},
+                    {"expires_at", zorvex::iso_local(saved + std::chrono::hours(5))}};
+  }
+
+  std::vector<Row> rows;
+  for (const int games : counts)
+    rows.push_back(measure(program, prepare_home(root, games, token_record), games, rounds));
+  if (server) {
+    kill(server->pid, SIGTERM);
+    waitpid(server->pid, nullptr, 0);
   }
   fs::remove_all(root);
 
-  fmt::print("rounds: {} (alternating), catalogue: {} games on disk, server unreachable\n",
-             rounds, GAMES);
-  fmt::print("minimal Qt window, first paint:      median {:.1f} ms\n", median(minimal));
-  fmt::print("launcher main interface, first paint: median {:.1f} ms\n", median(launcher));
-  fmt::print("ratio launcher/minimal (median of paired rounds): {:.2f}x (goal <= {:.0f}x)\n",
-             median(ratios), TIME_GOAL);
-  if (rss)
-    fmt::print("idle main window RSS: {:.1f} MiB (goal < {:.0f} MiB)\n", *rss / 1024.0,
-               MEMORY_GOAL_MIB);
+  fmt::print("{} rounds a count, alternating which program goes first; server {}\n", rounds,
+             offline ? "unreachable" : "live (the stand-in server on loopback)");
+  fmt::print("| games on disk | minimal Qt window | launcher main interface | launcher / minimal | "
+             "(launcher - {:.0f} ms) / minimal | idle RSS |\n",
+             REQUIRED_WAIT_MS);
+  fmt::print("|---|---|---|---|---|---|\n");
+  bool met = true;
+  for (const Row& row : rows) {
+    fmt::print("| {} | {:.1f} ms | {:.1f} ms | {:.2f}x | {:.2f}x | {} |\n", row.games,
+               row.minimal_ms, row.launcher_ms, row.ratio, row.ratio_without_wait,
+               row.rss_kib ? fmt::format("{:.1f} MiB", *row.rss_kib / 1024.0) : "-");
+    met = met && row.ratio_without_wait <= TIME_GOAL;
+  }
+  fmt::print("goal: launcher less the required {:.0f} ms at most {:.1f}x the minimal window: {}; "
+             "idle RSS under {:.0f} MiB\n",
+             REQUIRED_WAIT_MS, TIME_GOAL, met ? "met" : "NOT met", MEMORY_GOAL_MIB);
   return 0;
 }
 
@@ -266,5 +408,15 @@ int main(int argc, char** argv) {
   if (mode == "--minimal") return run_minimal_child(argc, argv);
   if (mode == "--launcher") return run_launcher_child(argc, argv, false);
   if (mode == "--launcher-memory") return run_launcher_child(argc, argv, true);
-  return run_driver(argc > 1 ? std::max(1, std::atoi(argv[1])) : 10);
+  int rounds = 7;
+  bool offline = false;
+  std::vector<int> counts;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--rounds" && i + 1 < argc) rounds = std::max(1, std::atoi(argv[++i]));
+    else if (arg == "--offline") offline = true;
+    else counts.push_back(std::max(1, std::atoi(arg.c_str())));
+  }
+  if (counts.empty()) counts = {1000, 100000};
+  return run_driver(rounds, offline, counts);
 }

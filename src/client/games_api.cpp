@@ -11,8 +11,14 @@
 #include <exception>
 #include <system_error>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 namespace zorvex {
 namespace {
+
+// How much the disk copy's reader at start gives way to the other threads.
+constexpr int READER_NICENESS = 10;
 
 using namespace std::chrono_literals;
 
@@ -141,6 +147,9 @@ void GamesAPI::load_disk_copy_in_background() {
     loading_ = true;
   }
   background_.spawn([this] {
+    // The reader gives way to the UI thread, which builds the window meanwhile; failing that,
+    // it reads at the usual priority.
+    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), READER_NICENESS);
     // The first screenful goes to the views at once; what GamesAPI itself answers waits for
     // the whole copy.
     const FirstRecords first{.count = FIRST_SCREENFUL, .take = [this](CataloguePtr games) {

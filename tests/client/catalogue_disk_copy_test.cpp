@@ -104,6 +104,25 @@ TEST(CatalogueDiskCopy, TheFirstRecordsAreHandedOverOnceAsSoonAsTheyAreRead) {
     EXPECT_EQ(copy.has_value() && !threw, c.read) << c.count;
     if (copy) EXPECT_EQ(copy->games->size(), 5u);
   }
+
+  // A file longer than the part read first: the first records come from that part, the rest
+  // is read whole all the same.
+  std::vector<ordered_json> many;
+  for (int i = 0; i < 150; ++i)
+    many.push_back({{"id", "m" + std::to_string(i)}, {"description", std::string(8000, 'o')}});
+  const std::string long_text = catalogue_disk_copy_text(*catalogue_of(many), 1700000000);
+  ASSERT_GT(long_text.size(), 1u << 20);
+  ASSERT_TRUE(write_text_atomic(home / "games_cache.json", long_text).ok);
+  std::vector<std::string> first_ids;
+  const auto copy = read_catalogue_disk_copy(
+      home / "games_cache.json", {.count = 3, .take = [&](CataloguePtr first_games) {
+                                    for (const auto& game : *first_games)
+                                      first_ids.push_back(game->id());
+                                  }});
+  EXPECT_EQ(first_ids, (std::vector<std::string>{"m0", "m1", "m2"}));
+  ASSERT_TRUE(copy);
+  EXPECT_EQ(copy->games->size(), 150u);
+  EXPECT_EQ(copy->games->games().back()->id(), "m149");
 }
 
 }  // namespace
