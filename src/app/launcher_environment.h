@@ -31,6 +31,7 @@ class GameUpdateChecker;
 class GameUpdateManager;
 class SelfUpdater;
 class GroupChatManager;
+class RadioManager;
 class SocialManager;
 class SoundManager;
 
@@ -82,6 +83,9 @@ struct LauncherEnvironment {
   std::string api_url;
   std::string news_url;
   std::function<void(const std::string& url)> open_url;
+  // The program's radio: the sidebar's radio card plays through it, and the window asks for
+  // consents and stops it at shutdown. Unset: the sidebar has no radio card.
+  RadioManager* radio = nullptr;
   std::chrono::milliseconds status_interval = ServerStatusMonitor::STATUS_INTERVAL;
   int toast_fade_step_ms = ui::ToastNotification::FADE_STEP_MS;
   // Told every named step of construction, of the managers and of the shutdown.

@@ -136,6 +136,7 @@ LauncherEnvironment production_environment(ProgramInstances& instances) {
             if (!QDesktopServices::openUrl(QUrl(QString::fromStdString(url))))
               console::print("❌ Nie można otworzyć strony {}", url);
           },
+      .radio = &instances.radio_manager(),
   };
 }
 

@@ -16,6 +16,7 @@
 #include "app/views/games_services.h"
 #include "app/whats_new/whats_new_controller.h"
 #include "core/version.h"
+#include "media/radio_host.h"
 #include "storage/database.h"
 #include "ui/chrome/star_background.h"
 #include "ui/kit/view_guard.h"
@@ -50,7 +51,7 @@ class ToastManager;
 // work: the session flow, the layout, the navigator, the status monitor and the guarded exit.
 // The operations keep the names that the rest of the launcher knows them by. To its views it
 // is the view host.
-class ZorvexLauncher : public QMainWindow, public ui::ViewHost {
+class ZorvexLauncher : public QMainWindow, public ui::ViewHost, public RadioHost {
   Q_OBJECT
 
  public:
@@ -183,6 +184,12 @@ class ZorvexLauncher : public QMainWindow, public ui::ViewHost {
   SoundManager* sound_manager() const { return sound_manager_.get(); }
   void play_sound(std::string_view action);
   static constexpr int GREETING_DELAY_MS = 500;
+  // The radio's consent dialog (RadioHost), and the title its listener statistics carry.
+  void show_radio_warning_dialog(const std::string& station_name,
+                                 const std::vector<std::string>& warnings,
+                                 const std::string& station_slug, std::function<void()> on_accept,
+                                 std::function<void()> on_reject) override;
+  std::string radio_window_title() const override { return windowTitle().toStdString(); }
 
   // The guarded exit (the close button and Ctrl+Q).
   void confirm_exit() { exit_.confirm_exit(); }
@@ -248,6 +255,8 @@ class ZorvexLauncher : public QMainWindow, public ui::ViewHost {
   void create_sound_manager();
   // The greeting, once per run after the first main interface, unless switched off.
   void schedule_greeting();
+  // The sidebar's radio card on the program's radio; empty without one.
+  std::function<QWidget*(QWidget*)> radio_card();
 
   LauncherEnvironment env_;
   ui::ViewGuard guard_;

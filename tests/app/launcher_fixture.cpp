@@ -104,6 +104,7 @@ std::unique_ptr<ZorvexLauncher> LauncherTest::make_launcher() {
             return std::string();
           },
       .api_url = server.origin(),
+      .radio = radio,
       .toast_fade_step_ms = 1,
       .observer = [this](std::string_view step) { steps.emplace_back(step); },
   };
