@@ -2,6 +2,7 @@
 
 #include "app/lifecycle/step_sequence.h"
 #include "app/session/session_flow.h"
+#include "app/settings/settings_controller.h"
 #include "app/status/server_status_monitor.h"
 #include "app/views/game_actions.h"
 #include "client/game_record.h"
@@ -28,6 +29,7 @@ class GamesAPI;
 class GameManager;
 class GameUpdateChecker;
 class GameUpdateManager;
+class SelfUpdater;
 class GroupChatManager;
 class SocialManager;
 
@@ -55,10 +57,16 @@ struct LauncherEnvironment {
   std::function<std::unique_ptr<GameUpdateManager>(
       std::function<std::string(const std::string& game_id)> busy)>
       make_update_manager;
+  // The launcher's own update; may give nothing (tests, a build without an updater location).
+  std::function<std::unique_ptr<SelfUpdater>()> make_self_updater;
+  // Whether a download is running or waiting; unset: none.
+  std::function<bool()> downloads_running;
   // Whether a game downloads now; unset: none does.
   std::function<bool(const std::string& game_id)> is_installing;
   // The window's Discord presence, connecting as it is made; unset: there is none.
   std::function<std::unique_ptr<media::DiscordRichPresence>()> make_discord_presence;
+  // The download speed limit of the settings; unset, the settings cannot change it.
+  SettingsController::SpeedLimit download_speed_limit;
   // Opens the download dialog of "⬇ Instaluj"; unset, installing does nothing.
   GameActions::OpenDownloadDialog open_download_dialog;
   std::function<void()> end_application;  // ends the event loop
