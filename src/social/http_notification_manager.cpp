@@ -336,7 +336,9 @@ void HTTPNotificationManager::check_messages(const std::string& me) {
     std::lock_guard lock(mutex_);
     Json& seen = poll_state_["messages"];
     if (!seen.is_object()) seen = Json::object();
-    for (const auto& [friend_name, records] : by_friend->items()) {
+    for (const auto& item : by_friend->items()) {
+      const std::string friend_name = item.key();
+      const Json& records = item.value();
       if (!records.is_array()) continue;
       const std::string seen_key = "msg_" + friend_name;
       const auto selected = rules::select_new_messages(
