@@ -116,8 +116,10 @@ def play(name, shots):
     wait(lambda: card_button(name, "▶ Graj") and not find("push button", "⬇ Instaluj"), 30,
          f"offline, the library does not offer ▶ Graj for {name} alone")
     screenshot(shots, MAIN_TITLE, "library_offline.png")
-    press(wait(lambda: card_button(name, "▶ Graj"), 10, f"▶ Graj of {name} went away"))
-    wait(lambda: status_is("▶ Uruchomiono"), 20, "offline, the game did not start")
+    # The list may be rebuilt while the screenshot is taken (the status monitor's probe): the
+    # button is looked up again when it is pressed.
+    press_until(lambda: card_button(name, "▶ Graj"), lambda: status_is("▶ Uruchomiono"), 20,
+                "offline, the game did not start")
 
 
 def sidebar():
