@@ -17,7 +17,8 @@
   X(updater_handlers)                     \
   X(sound_handlers)                       \
   X(weather_handlers)                     \
-  X(radio_handlers)
+  X(radio_handlers)                       \
+  X(notification_handlers)
 
 namespace zorvex::devserver {
 #define ZORVEX_DEVSERVER_DECLARE_HANDLER_FILE(name) void register_##name(ServerContext& context);

@@ -28,6 +28,7 @@ class GamesAPI;
 class GameManager;
 class GameUpdateChecker;
 class GameUpdateManager;
+class SelfUpdater;
 class GroupChatManager;
 class SocialManager;
 
@@ -55,6 +56,10 @@ struct LauncherEnvironment {
   std::function<std::unique_ptr<GameUpdateManager>(
       std::function<std::string(const std::string& game_id)> busy)>
       make_update_manager;
+  // The launcher's own update; may give nothing (tests, a build without an updater location).
+  std::function<std::unique_ptr<SelfUpdater>()> make_self_updater;
+  // Whether a download is running or waiting; unset: none.
+  std::function<bool()> downloads_running;
   // Whether a game downloads now; unset: none does.
   std::function<bool(const std::string& game_id)> is_installing;
   // The window's Discord presence, connecting as it is made; unset: there is none.

@@ -10,9 +10,12 @@
 #include "platform/process_launcher.h"
 #include "social/group_chat_manager.h"
 #include "updates/game_update_manager.h"
+#include "updates/self_updater.h"
 #include "ui/account/auth_window.h"
 
 #include <QCoreApplication>
+
+#include <unistd.h>
 
 namespace zorvex {
 
@@ -67,6 +70,20 @@ LauncherEnvironment production_environment(ProgramInstances& instances) {
                     return std::string("Gra jest właśnie pobierana - poczekaj na koniec pobierania");
                   return busy ? busy(game_id) : std::string();
                 }});
+          },
+      .make_self_updater =
+          [program] {
+            return std::make_unique<SelfUpdater>(SelfUpdater::Options{
+                .home = program.paths.home,
+                .updater_url = program.updater_url,
+                .publisher_public_key = program.publisher_public_key,
+                .launcher_executable = executable_directory() / "zorvex-launcher",
+                .launcher_pid = static_cast<long>(getpid())});
+          },
+      .downloads_running =
+          [&downloads] {
+            const QueueStatus status = downloads.get_queue_status();
+            return status.active + status.queued > 0;
           },
       .is_installing = [&downloads](const std::string& game_id) { return downloads.has_job(game_id); },
       .make_discord_presence =

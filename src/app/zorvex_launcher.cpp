@@ -16,6 +16,7 @@
 #include "app/shortcuts/shortcut_bindings.h"
 #include "app/shortcuts/shortcuts_help_window.h"
 #include "app/views/game_manager_library.h"
+#include "updates/running_updates.h"
 #include "app/views/library_view.h"
 #include "client/games_api.h"
 #include "client/playtime_tracker.h"
@@ -133,6 +134,23 @@ void ZorvexLauncher::create_game_updates() {
       .refresh_library = [this] { refresh_library(); },
   });
   exit_.set_work_guard([this] { return game_updates_->may_exit(); });
+  create_self_update();
+}
+
+void ZorvexLauncher::create_self_update() {
+  self_update_.emplace(SelfUpdateController::Options{
+      .window = this,
+      .updater = env_.make_self_updater ? env_.make_self_updater() : nullptr,
+      .busy =
+          [this] {
+            return RunningUpdates::instance().any() ||
+                   (env_.downloads_running && env_.downloads_running());
+          },
+      .show_whats_new_with_update = {},
+      .stop_for_update = [this] { _shutdown_for_update(); },
+  });
+  exit_.set_update_guard(
+      [this](std::function<void()> proceed) { self_update_->guard_exit(std::move(proceed)); });
 }
 
 void ZorvexLauncher::compose_game_views() {
@@ -237,6 +255,8 @@ void ZorvexLauncher::show_main_interface() {
   _start_services();
   nav("store");
   game_updates_->schedule_auto_check();
+  // Once the window is up, and once per run: a second sign-in finds the same launcher.
+  if (!std::exchange(self_update_checked_, true)) check_and_run_updater();
 }
 
 void ZorvexLauncher::clear() {
@@ -359,7 +379,16 @@ void ZorvexLauncher::show_toast(const QString& message, const std::string& type,
   if (toast_manager_) toast_manager_->show(message, type, title, std::move(on_click), duration);
 }
 
-void ZorvexLauncher::_shutdown() {
+void ZorvexLauncher::_shutdown() { run_shutdown(env_.end_application); }
+
+void ZorvexLauncher::_shutdown_for_update() {
+  run_shutdown([this] {
+    console::line("🔄 Zamykam launcher dla aktualizatora");
+    ui::post(guard_.guard(), [this] { env_.end_application(); }, UPDATER_EXIT_DELAY_MS);
+  });
+}
+
+void ZorvexLauncher::run_shutdown(std::function<void()> end_event_loop) {
   ShutdownSequence::Targets targets;
   if (discord_rpc_) targets.close_discord = [this] { close_discord(); };
   targets.stop_playtime_tracking = [this] { playtime_tracker_->stop(); };
@@ -369,10 +398,10 @@ void ZorvexLauncher::_shutdown() {
     if (current_user()) db_->set_setting("last_logout", iso_now());
   };
   targets.home = env_.paths.home;
-  targets.end_application = [this] {
+  targets.end_application = [this, end_event_loop = std::move(end_event_loop)] {
     status_monitor_.stop();
     hide();
-    env_.end_application();
+    end_event_loop();
   };
   ShutdownSequence(std::move(targets)).run(env_.observer);
 }

@@ -10,6 +10,7 @@
 #include "app/session/session_flow.h"
 #include "app/status/server_status_monitor.h"
 #include "app/updates/game_update_controller.h"
+#include "app/updates/self_update_controller.h"
 #include "app/views/discord_view_presence.h"
 #include "app/views/game_actions.h"
 #include "app/views/games_services.h"
@@ -54,6 +55,8 @@ class ZorvexLauncher : public QMainWindow, public ui::ViewHost {
   static constexpr int MIN_HEIGHT = 700;
   static constexpr std::chrono::seconds STATUS_INTERVAL = ServerStatusMonitor::STATUS_INTERVAL;
   static constexpr int SEARCH_WAIT_MS = 300;
+  // How long the launcher stays after the updater has started.
+  static constexpr int UPDATER_EXIT_DELAY_MS = 1000;
 
   explicit ZorvexLauncher(LauncherEnvironment environment);
   ~ZorvexLauncher() override;
@@ -113,6 +116,13 @@ class ZorvexLauncher : public QMainWindow, public ui::ViewHost {
     game_updates_->on_game_update_complete(success, message);
   }
   GameUpdateController& game_updates() { return *game_updates_; }
+
+  // The launcher's own update.
+  void check_and_run_updater() { self_update_->check_and_run_updater(); }
+  SelfUpdateController& self_update() { return *self_update_; }
+  // The regular shutdown without its countdown, for an updater that has started: the event
+  // loop ends a second later.
+  void _shutdown_for_update();
 
   // Layout and navigation.
   void build_ui();
@@ -194,6 +204,8 @@ class ZorvexLauncher : public QMainWindow, public ui::ViewHost {
   void create_background();
   void _init_managers();
   void create_game_updates();
+  void create_self_update();
+  void run_shutdown(std::function<void()> end_event_loop);
   void compose_game_views();
   void compose_window_views();
   void bind_shortcuts();
@@ -221,6 +233,8 @@ class ZorvexLauncher : public QMainWindow, public ui::ViewHost {
   std::unique_ptr<PlaytimeTracker> playtime_tracker_;
   // Before the navigator: the library's workers ask it about updates.
   std::optional<GameUpdateController> game_updates_;
+  std::optional<SelfUpdateController> self_update_;
+  bool self_update_checked_ = false;
   // Composed once the managers exist.
   std::optional<GamesServices> games_;
   std::optional<GameActions> game_actions_;

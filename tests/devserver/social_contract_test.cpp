@@ -252,5 +252,45 @@ TEST_F(SocialContractTest, NoAccountActsForAnother) {
   EXPECT_TRUE(bartek.groups->get_group_info(id, true));  // nothing was done to bartek's group
 }
 
+TEST_F(SocialContractTest, ANotificationDocumentIsKeptWholeForItsOwnerOnly) {
+  User anna = make_user("anna"), bartek = make_user("bartek");
+  const std::string path = url({"api", "notifications", anna.name});
+  EXPECT_EQ(send(net::Request::get(path), anna.token).status, 404) << "none before the first save";
+
+  const Json document = {{"username", anna.name},
+                         {"notifications", {{"messages", Json::object()}, {"invites", {"ewa"}},
+                                            {"games", Json::array()}, {"read", Json::array()}}},
+                         {"last_check", "2026-03-01T18:04:05"},
+                         {"version", "1.0"},
+                         {"server_note", {{"kept", true}}}};
+  const auto saved = send(net::Request::post_json(path, document), anna.token);
+  ASSERT_EQ(saved.status, 200) << saved.body;
+  EXPECT_EQ(saved.json().value_or(Json()).value("success", false), true);
+
+  const auto read = send(net::Request::get(path), anna.token);
+  ASSERT_EQ(read.status, 200) << read.body;
+  EXPECT_EQ(read.json().value_or(Json())["data"], document) << "unknown keys stay";
+
+  struct Case {
+    net::Request request;
+    const char* token_of;
+    long status;
+  };
+  const Case refused[] = {
+      {net::Request::get(path), "bartek", 403},
+      {net::Request::post_json(path, Json{{"username", anna.name}}), "bartek", 403},
+      {net::Request::get(path), "", 401},
+      {net::Request::post_json(path, Json::array()), "anna", 400},
+  };
+  for (const auto& c : refused) {
+    const std::string token = std::string(c.token_of) == "anna"     ? anna.token
+                              : std::string(c.token_of) == "bartek" ? bartek.token
+                                                                    : std::string();
+    EXPECT_EQ(send(c.request, token).status, c.status) << c.request.url << " " << c.token_of;
+  }
+  EXPECT_EQ(send(net::Request::get(path), anna.token).json().value_or(Json())["data"], document)
+      << "a refused save changes nothing";
+}
+
 }  // namespace
 }  // namespace zorvex

@@ -30,6 +30,10 @@ class ConsoleCapture {
     return std::any_of(lines_.begin(), lines_.end(),
                        [&](const std::string& l) { return l.find(text) != std::string::npos; });
   }
+  void clear() {
+    std::lock_guard lock(*mutex_);
+    lines_.clear();
+  }
   std::string joined() const {
     std::lock_guard lock(*mutex_);
     std::string all;

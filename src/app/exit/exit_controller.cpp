@@ -8,7 +8,12 @@ ExitController::ExitController(QWidget* window, std::function<void()> shutdown)
     : window_(window), shutdown_(std::move(shutdown)) {}
 
 void ExitController::confirm_exit() {
-  if (update_guard_ && update_guard_()) return;
+  if (countdown_) return _show_exit_countdown();
+  if (!update_guard_) return _continue_exit();
+  update_guard_([this] { _continue_exit(); });
+}
+
+void ExitController::_continue_exit() {
   if (countdown_) return _show_exit_countdown();
   if (work_guard_ && !work_guard_()) return;
   _show_exit_countdown();

@@ -15,9 +15,10 @@ namespace zorvex {
 // and, unless the user cancels it, the regular shutdown follows.
 class ExitController {
  public:
-  // Answers true when it has taken the exit over: an update scheduled for exit, or one found
-  // just now. The launcher then stays open.
-  using UpdateGuard = std::function<bool()>;
+  // Runs `proceed` when the exit may go on; otherwise it has taken the exit over (an update
+  // scheduled for the exit, or one found just now) and the launcher stays open. It may answer
+  // later, from the UI thread.
+  using UpdateGuard = std::function<void(std::function<void()> proceed)>;
   // Answers whether the launcher may close while work of its own runs (a game update): false
   // keeps it open.
   using WorkGuard = std::function<bool()>;
@@ -28,6 +29,8 @@ class ExitController {
   void set_work_guard(WorkGuard guard) { work_guard_ = std::move(guard); }
 
   void confirm_exit();
+  // What follows the update guard: the question about running work, then the countdown.
+  void _continue_exit();
   // Opens the countdown, or raises the one already open.
   void _show_exit_countdown();
 
