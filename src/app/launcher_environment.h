@@ -31,6 +31,9 @@ class GameUpdateChecker;
 class GameUpdateManager;
 class SelfUpdater;
 class GroupChatManager;
+class HTTPNotificationManager;
+class NotificationHost;
+class RadioManager;
 class SocialManager;
 
 // What the main window is built from: the program-wide instances it works with, and the
@@ -48,6 +51,11 @@ struct LauncherEnvironment {
   // The program's friends and direct-chat client: its polling runs with the services and stops
   // at logout and at shutdown. Unset: there is nothing to poll.
   SocialManager* social = nullptr;
+  // The notification poller on `host`, made when `http_notifications` is "1"; posts to the host
+  // carry `guard`. Unset: the window has no poller.
+  std::function<std::shared_ptr<HTTPNotificationManager>(NotificationHost& host,
+                                                         std::weak_ptr<const void> guard)>
+      make_notification_poller;
   // The window's own group chat client; may give nothing in tests.
   std::function<std::unique_ptr<GroupChatManager>()> make_group_chat_manager;
   // The program's game-update checker; unset, no game is checked for updates.
@@ -75,6 +83,9 @@ struct LauncherEnvironment {
   std::function<std::string(const std::filesystem::path& folder)> open_folder;
   // Where the sidebar's weather card asks; unset, the sidebar has no weather card.
   std::optional<WeatherServices::Options> weather;
+  // The program's radio: the sidebar's radio card plays through it, and the window asks for
+  // consents and stops it at shutdown. Unset: the sidebar has no radio card.
+  RadioManager* radio = nullptr;
   std::chrono::milliseconds status_interval = ServerStatusMonitor::STATUS_INTERVAL;
   int toast_fade_step_ms = ui::ToastNotification::FADE_STEP_MS;
   // Told every named step of construction, of the managers and of the shutdown.

@@ -5,6 +5,10 @@
 #include "app/layout/navigation_column.h"
 #include "app/layout/notification_badge.h"
 #include "app/layout/sidebar.h"
+#include "media/adult_approved_manager.h"
+#include "media/radio_manager.h"
+#include "media/radio_warning_dialog.h"
+#include "media/radio_widget.h"
 #include "media/weather_widget.h"
 #include "app/layout/status_bar.h"
 #include "app/lifecycle/shutdown_sequence.h"
@@ -52,6 +56,7 @@ ZorvexLauncher::ZorvexLauncher(LauncherEnvironment environment)
                 .fetch_games = env_.fetch_games,
                 .show_main_interface = [this] { show_main_interface(); },
                 .end_application = env_.end_application,
+                .signing_out = [this] { stop_notification_poller(); },
                 .signed_out =
                     [this] {
                       close_discord();
@@ -76,7 +81,10 @@ ZorvexLauncher::ZorvexLauncher(LauncherEnvironment environment)
   }).run(env_.observer);
 }
 
-ZorvexLauncher::~ZorvexLauncher() { status_monitor_.stop(); }
+ZorvexLauncher::~ZorvexLauncher() {
+  status_monitor_.stop();
+  if (env_.radio) env_.radio->set_parent_master(nullptr);
+}
 
 void ZorvexLauncher::create_background() {
   background_ = new ui::StarBackground(this);
@@ -104,6 +112,7 @@ void ZorvexLauncher::_init_managers() {
       {"toast_manager",
        [this] { toast_manager_ = std::make_unique<ui::ToastManager>(this, env_.toast_fade_step_ms); }},
       {"update_checker_and_executor", [this] { create_game_updates(); }},
+      {"radio_manager", [this] { if (env_.radio) env_.radio->set_parent_master(this); }},
       {"playtime_tracker", [this] { playtime_tracker_ = std::make_unique<PlaytimeTracker>(*db_); }},
       {"search_debouncer", [this] { search_debouncer_ = std::make_unique<Debouncer>(SEARCH_WAIT_MS); }},
   }).run(env_.observer);
@@ -204,6 +213,25 @@ void ZorvexLauncher::compose_window_views() {
         return friends != nullptr ? &friends->group_manager : nullptr;
       }});
 
+  poller_.emplace(
+      NotificationPollerHost::Parts{
+          .window = this,
+          .show_notification_popup =
+              [this](const std::string& title, const std::string& message,
+                     std::optional<std::int64_t> notif_id, std::function<void()> on_click) {
+                show_notification_popup(ui::qt_text(title), ui::qt_text(message), notif_id,
+                                        std::move(on_click));
+              },
+          .update_notification_badge = [this] { update_notification_badge(); },
+          .nav = [this](std::string_view view) { nav(view); },
+          .show_store_game_details_by_id =
+              [this](const std::string& game_id) { show_store_game_details_by_id(game_id); },
+          .open_chat_with_friend =
+              [this](const std::string& friend_name) { open_chat_with_friend(friend_name); },
+          .play_notification_sound = {},
+          .mark_notification_read = [this](std::int64_t id) { db_->mark_notification_read(id); }},
+      env_.make_notification_poller);
+
   notifications_.emplace(NotificationsController::Options{
       .db = *db_, .host = *this, .badge = [this]() -> NotificationBadge* {
         return layout_ ? layout_->sidebar()->navigation()->badge() : nullptr;
@@ -214,7 +242,9 @@ void ZorvexLauncher::compose_window_views() {
       .db = *db_,
       .background = [this] { return background(); },
       .sounds = {},
-      .poller = {},
+      .poller = {.running = [this] { return poller_->running(); },
+                  .start = [this] { start_notification_poller(); },
+                  .stop = [this] { stop_notification_poller(); }},
       .speed_limit = env_.download_speed_limit});
   navigator_.register_view(
       "settings",
@@ -315,7 +345,8 @@ void ZorvexLauncher::build_ui() {
                                 {.sidebar = {.nav = [this](std::string_view view) { nav(view); },
                                              .logout = [this] { logout(); },
                                              .show_stats = [this] { show_stats_window(); },
-                                             .weather = weather_card()},
+                                             .weather = weather_card(),
+                                             .radio = radio_card()},
                                  .search_change = [this] { _on_search_change(); }});
   setCentralWidget(layout);
   layout_ = layout;
@@ -335,11 +366,30 @@ std::function<QWidget*(QWidget*)> ZorvexLauncher::weather_card() {
   };
 }
 
+std::function<QWidget*(QWidget*)> ZorvexLauncher::radio_card() {
+  if (!env_.radio) return {};
+  return [radio = env_.radio](QWidget* parent) { return new RadioWidget(parent, *radio); };
+}
+
+void ZorvexLauncher::show_radio_warning_dialog(const std::string& station_name,
+                                               const std::vector<std::string>& warnings,
+                                               const std::string& station_slug,
+                                               std::function<void()> on_accept,
+                                               std::function<void()> on_reject) {
+  new RadioWarningDialog(this, station_name, warnings, station_slug, std::move(on_accept),
+                         std::move(on_reject), env_.radio);
+}
+
 void ZorvexLauncher::_start_services() {
   start_status_monitoring();
   refresh_server_status();
   if (env_.social) env_.social->start();
+  if (db_->get_setting("http_notifications", "0") == "1") start_notification_poller();
 }
+
+void ZorvexLauncher::start_notification_poller() { poller_->start(); }
+
+void ZorvexLauncher::stop_notification_poller() { poller_->stop(); }
 
 void ZorvexLauncher::end_social_session() {
   // The lists of the user who signed out must not answer for the next one.
@@ -419,8 +469,14 @@ void ZorvexLauncher::run_shutdown(std::function<void()> end_event_loop) {
   ShutdownSequence::Targets targets;
   if (discord_rpc_) targets.close_discord = [this] { close_discord(); };
   targets.stop_playtime_tracking = [this] { playtime_tracker_->stop(); };
+  if (poller_->running()) targets.stop_notification_poller = [this] { stop_notification_poller(); };
   if (env_.social && env_.social->is_running())
     targets.stop_social_polling = [social = env_.social] { social->stop(); };
+  if (env_.radio)
+    targets.stop_radio = [radio = env_.radio] {
+      radio->shutdown();
+      radio->approvals().shutdown();
+    };
   targets.store_last_logout = [this] {
     if (current_user()) db_->set_setting("last_logout", iso_now());
   };

@@ -4,6 +4,7 @@
 #include "app/launcher_environment.h"
 #include "app/layout/main_layout.h"
 #include "app/navigation/navigator.h"
+#include "app/notifications/notification_poller_control.h"
 #include "app/notifications/notifications_controller.h"
 #include "app/settings/settings_controller.h"
 #include "app/social/social_controller.h"
@@ -15,6 +16,7 @@
 #include "app/views/game_actions.h"
 #include "app/views/games_services.h"
 #include "core/version.h"
+#include "media/radio_host.h"
 #include "storage/database.h"
 #include "ui/chrome/star_background.h"
 #include "ui/kit/view_guard.h"
@@ -48,7 +50,7 @@ class ToastManager;
 // work: the session flow, the layout, the navigator, the status monitor and the guarded exit.
 // The operations keep the names that the rest of the launcher knows them by. To its views it
 // is the view host.
-class ZorvexLauncher : public QMainWindow, public ui::ViewHost {
+class ZorvexLauncher : public QMainWindow, public ui::ViewHost, public RadioHost {
   Q_OBJECT
 
  public:
@@ -164,6 +166,13 @@ class ZorvexLauncher : public QMainWindow, public ui::ViewHost {
                   const QString& title = {}, std::function<void()> on_click = {},
                   std::optional<int> duration = std::nullopt) override;
 
+  // The radio's consent dialog (RadioHost), and the title its listener statistics carry.
+  void show_radio_warning_dialog(const std::string& station_name,
+                                 const std::vector<std::string>& warnings,
+                                 const std::string& station_slug, std::function<void()> on_accept,
+                                 std::function<void()> on_reject) override;
+  std::string radio_window_title() const override { return windowTitle().toStdString(); }
+
   // The guarded exit (the close button and Ctrl+Q).
   void confirm_exit() { exit_.confirm_exit(); }
 
@@ -183,6 +192,14 @@ class ZorvexLauncher : public QMainWindow, public ui::ViewHost {
   ui::StarBackground* background() const { return background_; }
   ui::ToastManager* toast_manager() const { return toast_manager_.get(); }
   Debouncer* search_debouncer() const { return search_debouncer_.get(); }
+  // The notification poller: made with the services when `http_notifications` is "1", stopped
+  // at logout (before the token goes) and at shutdown.
+  void start_notification_poller();
+  void stop_notification_poller();
+  HTTPNotificationManager* http_notification_manager() const {
+    return poller_ ? poller_->poller() : nullptr;
+  }
+
   // The friends page and the hand-over to the conversation pages.
   void show_friends() { social_->show_friends(); }
   void open_chat_with_friend(const std::string& friend_name) {
@@ -225,6 +242,8 @@ class ZorvexLauncher : public QMainWindow, public ui::ViewHost {
   void refresh_view(std::string_view view);
   // The sidebar's weather card on the window's settings; empty without weather services.
   std::function<QWidget*(QWidget*)> weather_card();
+  // The sidebar's radio card on the program's radio; empty without one.
+  std::function<QWidget*(QWidget*)> radio_card();
 
   LauncherEnvironment env_;
   ui::ViewGuard guard_;
@@ -250,6 +269,7 @@ class ZorvexLauncher : public QMainWindow, public ui::ViewHost {
   Navigator navigator_;
   // After the navigator and the clients: the conversation pages' workers are joined first.
   std::optional<SocialController> social_;
+  std::optional<NotificationPollerControl> poller_;
   ServerStatusMonitor status_monitor_;
   ExitController exit_;
   QPointer<ui::StarBackground> background_;

@@ -86,6 +86,7 @@ std::unique_ptr<ZorvexLauncher> LauncherTest::make_launcher() {
             return sign_in_window;
           },
       .social = social,
+      .make_notification_poller = make_notification_poller,
       .make_group_chat_manager =
           [this] {
             return std::make_unique<GroupChatManager>(
@@ -98,6 +99,7 @@ std::unique_ptr<ZorvexLauncher> LauncherTest::make_launcher() {
             opened_folders.push_back(folder);
             return std::string();
           },
+      .radio = radio,
       .toast_fade_step_ms = 1,
       .observer = [this](std::string_view step) { steps.emplace_back(step); },
   };
