@@ -18,7 +18,8 @@
   X(sound_handlers)                       \
   X(weather_handlers)                     \
   X(radio_handlers)                       \
-  X(notification_handlers)
+  X(notification_handlers)                \
+  X(whats_new_handlers)
 
 namespace zorvex::devserver {
 #define ZORVEX_DEVSERVER_DECLARE_HANDLER_FILE(name) void register_##name(ServerContext& context);

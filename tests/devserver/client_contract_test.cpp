@@ -2,6 +2,8 @@
 #include "client/auth_manager.h"
 #include "client/game_manager.h"
 #include "client/shared_state.h"
+#include "client/whats_new.h"
+#include "core/version.h"
 #include "demo_data.h"
 #include "net/http_client.h"
 #include "server/dev_server.h"
@@ -107,6 +109,15 @@ TEST_F(ClientContractTest, LibraryAddListUpdateAndRemove) {
   EXPECT_TRUE(games.remove_from_library_server(game_id));
   EXPECT_TRUE(games.get_server_library().empty());
   EXPECT_FALSE(games.remove_from_library_server(game_id));
+}
+
+TEST_F(ClientContractTest, TheWhatsNewListHoldsTheRunningVersionsChanges) {
+  WhatsNewClient client(server_->origin());
+  const auto entry = client.fetch(std::string(VERSION));
+  ASSERT_TRUE(entry.has_value());
+  EXPECT_EQ((*entry)["version"], VERSION);
+  EXPECT_FALSE((*entry)["changes"].empty());
+  EXPECT_EQ(whats_new_release_date(*entry), "21.12.2026");
 }
 
 }  // namespace
