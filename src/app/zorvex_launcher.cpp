@@ -146,7 +146,7 @@ void ZorvexLauncher::create_self_update() {
             return RunningUpdates::instance().any() ||
                    (env_.downloads_running && env_.downloads_running());
           },
-      .show_whats_new_with_update = {},
+      .whats_new = [this] { return whats_new_; },
       .stop_for_update = [this] { _shutdown_for_update(); },
   });
   exit_.set_update_guard(

@@ -120,6 +120,8 @@ class ZorvexLauncher : public QMainWindow, public ui::ViewHost {
   // The launcher's own update.
   void check_and_run_updater() { self_update_->check_and_run_updater(); }
   SelfUpdateController& self_update() { return *self_update_; }
+  // The what's-new windows, for the update found at start; it outlives the window.
+  void set_whats_new_handover(WhatsNewHandover* handover) { whats_new_ = handover; }
   // The regular shutdown without its countdown, for an updater that has started: the event
   // loop ends a second later.
   void _shutdown_for_update();
@@ -235,6 +237,7 @@ class ZorvexLauncher : public QMainWindow, public ui::ViewHost {
   std::optional<GameUpdateController> game_updates_;
   std::optional<SelfUpdateController> self_update_;
   bool self_update_checked_ = false;
+  WhatsNewHandover* whats_new_ = nullptr;
   // Composed once the managers exist.
   std::optional<GamesServices> games_;
   std::optional<GameActions> game_actions_;

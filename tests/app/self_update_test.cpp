@@ -68,7 +68,7 @@ class SelfUpdateTest : public ::testing::Test {
             .launcher_executable = home / "zorvex-launcher",
             .launcher_pid = 1}),
         .busy = [this] { return busy; },
-        .show_whats_new_with_update = [this] { ++whats_new; },
+        .whats_new = [this] { return &handover; },
         .stop_for_update = [this] { ++stops; },
     });
   }
@@ -131,7 +131,12 @@ class SelfUpdateTest : public ::testing::Test {
   std::map<std::string, std::string> files;
   std::size_t launcher_size = 1000;
   bool busy = false;
-  int whats_new = 0;
+  // Counts the what's-new windows asked for.
+  struct CountingHandover : WhatsNewHandover {
+    void _show_whatsnew_with_update() override { ++shown; }
+    int shown = 0;
+  } handover;
+  int& whats_new = handover.shown;
   int stops = 0;
   std::unique_ptr<SelfUpdateController> controller;
 
