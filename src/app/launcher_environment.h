@@ -2,6 +2,7 @@
 
 #include "app/lifecycle/step_sequence.h"
 #include "app/session/session_flow.h"
+#include "app/settings/settings_controller.h"
 #include "app/status/server_status_monitor.h"
 #include "app/views/game_actions.h"
 #include "client/game_record.h"
@@ -64,6 +65,8 @@ struct LauncherEnvironment {
   std::function<bool(const std::string& game_id)> is_installing;
   // The window's Discord presence, connecting as it is made; unset: there is none.
   std::function<std::unique_ptr<media::DiscordRichPresence>()> make_discord_presence;
+  // The download speed limit of the settings; unset, the settings cannot change it.
+  SettingsController::SpeedLimit download_speed_limit;
   // Opens the download dialog of "⬇ Instaluj"; unset, installing does nothing.
   GameActions::OpenDownloadDialog open_download_dialog;
   std::function<void()> end_application;  // ends the event loop

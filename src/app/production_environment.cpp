@@ -96,6 +96,8 @@ LauncherEnvironment production_environment(ProgramInstances& instances) {
                 .now_seconds = {},
                 .connect_at_start = true});
           },
+      .download_speed_limit = {.current = [&downloads] { return downloads.speed_limit_mb(); },
+                               .apply = [&downloads](double mb) { downloads.set_speed_limit_mb(mb); }},
       .open_download_dialog =
           [&downloads](QWidget* parent, const GamePtr& game,
                        GameActions::DownloadFinished on_complete,

@@ -205,7 +205,11 @@ void ZorvexLauncher::compose_window_views() {
   navigator_.register_view("notifications", std::make_unique<NotificationsView>(*notifications_));
 
   settings_.emplace(SettingsController::Options{
-      .db = *db_, .background = [this] { return background(); }, .sounds = {}, .poller = {}});
+      .db = *db_,
+      .background = [this] { return background(); },
+      .sounds = {},
+      .poller = {},
+      .speed_limit = env_.download_speed_limit});
   navigator_.register_view(
       "settings",
       std::make_unique<SettingsView>(

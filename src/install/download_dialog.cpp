@@ -8,7 +8,10 @@
 #include "ui/kit/themed_label.h"
 #include "ui/kit/themed_progress_bar.h"
 
+#include <QHBoxLayout>
 #include <QVBoxLayout>
+
+#include <filesystem>
 
 namespace zorvex::ui {
 namespace {
@@ -17,6 +20,8 @@ constexpr int ARROW_SIZE = 60;
 constexpr int NAME_SIZE = 20;
 constexpr int LINE_SIZE = 14;
 constexpr int STATUS_WRAP = 460;
+const QString PAUSE_TEXT = "⏸ Wstrzymaj";
+const QString RESUME_TEXT = "▶ Wznów";
 
 std::string color(std::string_view key) { return std::string(COLORS[key]); }
 
@@ -53,14 +58,26 @@ DownloadDialog::DownloadDialog(QWidget* parent, GamePtr game, OnComplete on_comp
   add(bar_);
   percentage_ = new ThemedLabel(this, "0%", {.font_size = LINE_SIZE});
   add(percentage_);
+  auto* buttons = new QHBoxLayout;
+  pause_button_ = new ThemedButton(this, PAUSE_TEXT,
+                                   {.fill = color("warning"),
+                                    .text_color = "black",
+                                    .hover = color("warning_hover"),
+                                    .width = 150,
+                                    .height = 40,
+                                    .font_size = LINE_SIZE});
+  buttons->addWidget(pause_button_);
   button_ = new ThemedButton(this, "Anuluj",
                              {.fill = color("danger"),
                               .hover = color("danger_hover"),
                               .width = 150,
                               .height = 40,
                               .font_size = LINE_SIZE});
-  add(button_);
+  buttons->addWidget(button_);
+  column->addLayout(buttons);
+  column->setAlignment(buttons, Qt::AlignHCenter);
   column->addStretch();
+  connect(pause_button_, &QPushButton::clicked, this, [this] { toggle_pause(); });
   connect(button_, &QPushButton::clicked, this, [this] {
     if (finished_)
       close();
@@ -75,7 +92,39 @@ DownloadDialog::DownloadDialog(QWidget* parent, GamePtr game, OnComplete on_comp
 
 void DownloadDialog::start() {
   // "Anuluj" pressed before the delayed start: the download never begins.
-  if (lifetime_.closed() || cancelled_) return;
+  if (lifetime_.closed() || cancelled_ || paused_) return;
+  if (manager_.is_paused(game_->id()))
+    show_paused();
+  else
+    begin_download();
+}
+
+void DownloadDialog::toggle_pause() {
+  if (lifetime_.closed() || finished_ || cancelled_) return;
+  if (!paused_) {
+    // Before the delayed start there is no job yet: the dialog just does not start it.
+    manager_.pause_download(game_->id());
+    show_paused();
+    return;
+  }
+  paused_ = false;
+  pause_button_->setText(PAUSE_TEXT);
+  set_status("Wznawianie...", "text_secondary");
+  begin_download();
+}
+
+void DownloadDialog::show_paused() {
+  paused_ = true;
+  pause_button_->setText(RESUME_TEXT);
+  std::error_code unknown;
+  const auto kept =
+      std::filesystem::file_size(manager_.paths().downloads_dir / (game_->id() + ".zip"), unknown);
+  set_status(QString("⏸ Wstrzymano (pobrano %1 MB)")
+                 .arg(unknown ? 0.0 : static_cast<double>(kept) / BYTES_PER_MB, 0, 'f', 1),
+             "warning");
+}
+
+void DownloadDialog::begin_download() {
   // The manager calls these on its worker; the dialog changes only on the UI thread, and not
   // at all once it has gone.
   const auto guard = guard_.guard();
@@ -110,7 +159,7 @@ void DownloadDialog::set_on_ended_unseen(std::function<void()> on_ended_unseen) 
 }
 
 void DownloadDialog::show_progress(int progress, const QString& status) {
-  if (lifetime_.closed() || finished_ || cancelled_) return;
+  if (lifetime_.closed() || finished_ || cancelled_ || paused_) return;
   if (progress < 0) {
     // The total is not known: a moving bar, and the status line counts what has arrived.
     bar_->setRange(0, 0);
@@ -124,8 +173,9 @@ void DownloadDialog::show_progress(int progress, const QString& status) {
 }
 
 void DownloadDialog::show_completion(bool success, const QString& message) {
-  if (lifetime_.closed() || cancelled_) return;
+  if (lifetime_.closed() || cancelled_ || paused_) return;
   finished_ = true;
+  pause_button_->hide();
   if (success) {
     set_status("✅ Zakończone!", "success");
     bar_->setRange(0, 100);
@@ -144,6 +194,7 @@ void DownloadDialog::cancel() {
   manager_.cancel_download(game_->id());
   set_status("Anulowanie...", "warning");
   button_->setEnabled(false);
+  pause_button_->setEnabled(false);
   lifetime_.task_started();
   const auto guard = guard_.guard();
   cleanup_.spawn([cleanup = CancelledDownloadCleanup(manager_.paths(), manager_.clock()),

@@ -18,8 +18,9 @@ namespace zorvex::ui {
 class ThemedButton;
 class ThemedLabel;
 
-// The modal window through which the user starts, follows and cancels one game's download.
-// Closing it leaves the download running; what the download reports afterwards is ignored.
+// The modal window through which the user starts, follows, pauses and cancels one game's
+// download. Closing it leaves the download running (or paused); what the download reports
+// afterwards is ignored. Opened for a paused download, it shows it paused until "▶ Wznów".
 // It destroys itself once closed.
 class DownloadDialog : public QDialog {
   Q_OBJECT
@@ -50,6 +51,7 @@ class DownloadDialog : public QDialog {
   QProgressBar* bar() const { return bar_; }
   ThemedLabel* percentage() const { return percentage_; }
   ThemedButton* button() const { return button_; }
+  ThemedButton* pause_button() const { return pause_button_; }
 
   void done(int result) override;
 
@@ -59,6 +61,9 @@ class DownloadDialog : public QDialog {
 
  private:
   void start();
+  void begin_download();
+  void toggle_pause();
+  void show_paused();
   void cancel();
   void set_status(const QString& text, const char* color_key);
   void turn_button_into_close(const char* color_key);
@@ -71,7 +76,9 @@ class DownloadDialog : public QDialog {
   QProgressBar* bar_ = nullptr;
   ThemedLabel* percentage_ = nullptr;
   ThemedButton* button_ = nullptr;
+  ThemedButton* pause_button_ = nullptr;
   bool finished_ = false;
+  bool paused_ = false;
   bool cancelled_ = false;
   CloseWhenIdle lifetime_{*this};
   ViewGuard guard_;

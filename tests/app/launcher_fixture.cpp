@@ -91,6 +91,7 @@ std::unique_ptr<ZorvexLauncher> LauncherTest::make_launcher() {
             return std::make_unique<GroupChatManager>(
                 GroupChatManager::Options{.api_url = server.origin()});
           },
+      .download_speed_limit = download_speed_limit,
       .end_application = [this] { ++ended; },
       .open_folder =
           [this](const std::filesystem::path& folder) {

@@ -2,8 +2,10 @@
 
 #include "app/layout/main_layout.h"
 #include "app/settings/settings_controller.h"
+#include "install/speed_limit_field.h"
 #include "ui/kit/themed_button.h"
 #include "ui/kit/themed_check_box.h"
+#include "ui/kit/themed_entry.h"
 #include "ui/kit/themed_switch.h"
 #include "ui/shell/content_area.h"
 
@@ -52,7 +54,7 @@ class SettingsTest : public LauncherTest {
 TEST_F(SettingsTest, TheCardsStandInOrderAndTheStatusCardAnswersFromAWorker) {
   const QStringList headings = {"🌌 Tło",           "🔄 Aktualizacje gier", "📢 Co nowego?",
                                 "🎮 Discord Rich Presence", "🌐 Status",  "👤 Użytkownik",
-                                "📁 Foldery",        "🔧 Opcje"};
+                                "📁 Foldery",        "⬇ Pobieranie",         "🔧 Opcje"};
   QStringList shown;
   for (const QString& text : texts())
     if (headings.contains(text)) shown << text;
@@ -115,6 +117,28 @@ TEST_F(SettingsTest, CheckBoxesFlipTheirSettingAndShowTheirStateAgainAfterAResta
   EXPECT_TRUE(find<ui::ThemedCheckBox>("Auto aktualizacje")->isChecked());
   EXPECT_FALSE(find<ui::ThemedSwitch>("Animowane tło (gwiazdy/mgławice)")->isChecked());
   EXPECT_FALSE(find<ui::ThemedSwitch>("🔊 Efekty dźwiękowe")->isChecked());
+}
+
+TEST_F(SettingsTest, TheSpeedLimitIsStoredAndPutInForceAtOnce) {
+  double in_force = 0;
+  launcher.reset();
+  settle();
+  dispatcher->advance(60000);
+  ASSERT_EQ(dispatcher->pending(), 0u);
+  download_speed_limit = {.current = [&] { return in_force; },
+                                      .apply = [&](double mb) { in_force = mb; }};
+  launcher = signed_in_launcher();
+  launcher->nav("settings");
+  settle();
+  const auto field = [this] { return launcher->content()->findChild<ui::SpeedLimitField*>(); };
+  ASSERT_NE(field(), nullptr);
+  EXPECT_EQ(field()->entry()->text(), "0");
+  field()->entry()->setText("2,5");
+  field()->save_button()->click();
+  EXPECT_EQ(in_force, 2.5);
+  EXPECT_EQ(launcher->db().get_setting("download_speed_limit_mb"), "2.5");
+  reenter();
+  EXPECT_EQ(field()->entry()->text(), "2,5");
 }
 
 TEST_F(SettingsTest, TheGamesFolderIsCreatedWhenMissingAndShown) {

@@ -245,5 +245,37 @@ TEST_F(DownloadDialogTest, ClosingTheWindowLeavesTheDownloadRunning) {
   EXPECT_EQ(ended_unseen_, 1) << "the owner hears that the game's state has changed";
 }
 
+// "⏸ Wstrzymaj" keeps the partial archive; a dialog opened later for the game shows it paused and
+// waits for "▶ Wznów", which finishes the installation.
+TEST_F(DownloadDialogTest, APausedDownloadWaitsInItsDialogUntilResumed) {
+  serve(true);
+  QPointer<DownloadDialog> dialog = open_while_transferring();
+  EXPECT_EQ(dialog->pause_button()->text(), "⏸ Wstrzymaj");
+  QTest::mouseClick(dialog->pause_button(), Qt::LeftButton);
+  EXPECT_TRUE(dialog->status()->text().startsWith("⏸ Wstrzymano (pobrano ")) << dialog->status()->text();
+  EXPECT_EQ(dialog->status()->label_style().text_color, COLORS["warning"]);
+  EXPECT_EQ(dialog->pause_button()->text(), "▶ Wznów");
+  EXPECT_TRUE(manager_->is_paused("g1"));
+  EXPECT_TRUE(std::filesystem::exists(archive_file()));
+  dialog->close();
+  run_deferred_deletes();
+
+  server_.release("g1.zip");
+  QPointer<DownloadDialog> again = open();
+  dispatcher_->advance(DownloadDialog::START_DELAY_MS);
+  EXPECT_EQ(again->pause_button()->text(), "▶ Wznów");
+  EXPECT_TRUE(again->status()->text().startsWith("⏸ Wstrzymano (pobrano ")) << again->status()->text();
+  QTest::qWait(50);  // the queue processor passes several times
+  EXPECT_FALSE(manager_->has_job("g1")) << "a paused download waits for the user";
+
+  QTest::mouseClick(again->pause_button(), Qt::LeftButton);
+  EXPECT_FALSE(manager_->is_paused("g1"));
+  ASSERT_TRUE(run_until([&] { return !completions_.empty(); }));
+  EXPECT_TRUE(completions_.back().first) << completions_.back().second;
+  EXPECT_EQ(again->status()->text(), "✅ Zakończone!");
+  EXPECT_TRUE(again->pause_button()->isHidden());
+  EXPECT_TRUE(std::filesystem::exists(paths_.games_dir / "g1" / "game.exe"));
+}
+
 }  // namespace
 }  // namespace zorvex::ui

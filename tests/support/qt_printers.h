@@ -15,6 +15,11 @@ inline void PrintTo(const QString& text, std::ostream* out) {
   *out << '"' << text.toStdString() << '"';
 }
 
+// So that a QString can follow a check as its message: EXPECT_TRUE(...) << label->text().
+inline std::ostream& operator<<(std::ostream& out, const QString& text) {
+  return out << text.toStdString();
+}
+
 inline void PrintTo(const QStringList& texts, std::ostream* out) {
   *out << '[';
   for (qsizetype i = 0; i < texts.size(); ++i) {

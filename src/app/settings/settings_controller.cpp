@@ -1,6 +1,7 @@
 #include "app/settings/settings_controller.h"
 
 #include "core/console.h"
+#include "install/speed_limit_setting.h"
 #include "storage/database.h"
 #include "ui/chrome/star_background.h"
 
@@ -78,6 +79,16 @@ bool SettingsController::sound_effects_shown() {
 void SettingsController::_toggle_sound_settings(bool on) {
   if (options_.sounds.set_enabled) options_.sounds.set_enabled(on);
   store("sound_enabled", on);
+}
+
+double SettingsController::download_speed_limit() const {
+  return options_.speed_limit.current ? options_.speed_limit.current() : 0;
+}
+
+bool SettingsController::set_download_speed_limit(double mb) {
+  if (!store_speed_limit_mb(options_.db, mb)) return false;
+  if (options_.speed_limit.apply) options_.speed_limit.apply(mb);
+  return true;
 }
 
 }  // namespace zorvex

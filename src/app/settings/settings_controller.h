@@ -31,12 +31,18 @@ class SettingsController {
     std::function<void()> start;
     std::function<void()> stop;
   };
+  // The download manager's speed limit in MB/s (0: none); unset while there is none.
+  struct SpeedLimit {
+    std::function<double()> current;
+    std::function<void(double mb)> apply;
+  };
   struct Options {
     Database& db;
     // The window's animated background while it exists, else null.
     std::function<ui::StarBackground*()> background;
     Sounds sounds;
     Poller poller;
+    SpeedLimit speed_limit = {};
   };
 
   explicit SettingsController(Options options) : options_(std::move(options)) {}
@@ -58,6 +64,12 @@ class SettingsController {
   // without one.
   bool sound_effects_shown();
   void _toggle_sound_settings(bool on);
+
+  // The download speed limit in force, in MB/s (0: none).
+  double download_speed_limit() const;
+  // Stores the limit and puts it in force at once; false, with a console line, when the
+  // database refuses it (the limit in force stays).
+  bool set_download_speed_limit(double mb);
 
   const std::map<std::string, bool, std::less<>>& settings_cache() const {
     return _settings_cache;

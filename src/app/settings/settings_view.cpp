@@ -4,6 +4,7 @@
 #include "client/shared_state.h"
 #include "core/console.h"
 #include "core/dispatcher.h"
+#include "install/speed_limit_field.h"
 #include "ui/kit/scroll_column.h"
 #include "ui/kit/style.h"
 #include "ui/kit/themed_button.h"
@@ -80,6 +81,7 @@ void SettingsView::build(ui::ViewHost& host) {
   add_status_card(parent, column);
   add_user_card(parent, column);
   add_folders_card(parent, column);
+  add_downloads_card(parent, column);
   add_options_card(parent, column);
   probe_server();
 }
@@ -197,6 +199,14 @@ void SettingsView::add_folders_card(QWidget* parent, QVBoxLayout* column) {
   card(parent, column, "📁 Foldery")
       ->addWidget(action_button(parent, "Otwórz folder gier", {}, actions_.open_games_folder), 0,
                   Qt::AlignLeft);
+}
+
+void SettingsView::add_downloads_card(QWidget* parent, QVBoxLayout* column) {
+  card(parent, column, "⬇ Pobieranie")
+      ->addWidget(new ui::SpeedLimitField(parent, settings_.download_speed_limit(),
+                                          [this](double mb) {
+                                            return settings_.set_download_speed_limit(mb);
+                                          }));
 }
 
 void SettingsView::add_options_card(QWidget* parent, QVBoxLayout* column) {

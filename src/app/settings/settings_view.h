@@ -61,6 +61,7 @@ class SettingsView : public ui::ViewBuilder {
   void add_status_card(QWidget* parent, QVBoxLayout* column);
   void add_user_card(QWidget* parent, QVBoxLayout* column);
   void add_folders_card(QWidget* parent, QVBoxLayout* column);
+  void add_downloads_card(QWidget* parent, QVBoxLayout* column);
   void add_options_card(QWidget* parent, QVBoxLayout* column);
   void show_server_state();
   void probe_server();
