@@ -12,7 +12,8 @@
 #include "app/navigation/default_views.h"
 #include "app/notifications/notifications_view.h"
 #include "app/settings/settings_view.h"
-#include "app/search/debouncer.h"
+#include "app/social/friends_page.h"
+#include "core/debouncer.h"
 #include "app/shortcuts/shortcut_bindings.h"
 #include "app/shortcuts/shortcuts_help_window.h"
 #include "app/views/game_manager_library.h"
@@ -108,6 +109,7 @@ void ZorvexLauncher::_init_managers() {
   }).run(env_.observer);
   compose_game_views();
   compose_window_views();
+  compose_social_views();
 }
 
 void ZorvexLauncher::create_game_updates() {
@@ -196,7 +198,11 @@ void ZorvexLauncher::compose_window_views() {
       .host = *this,
       .navigator = navigator_,
       .social = env_.social,
-      .group_manager = [this] { return group_manager(); }});
+      // A group chat opens from the friends view, with the view's group chat client.
+      .group_manager = [this]() -> GroupChatManager* {
+        FriendsView* friends = friends_view();
+        return friends != nullptr ? &friends->group_manager : nullptr;
+      }});
 
   notifications_.emplace(NotificationsController::Options{
       .db = *db_, .host = *this, .badge = [this]() -> NotificationBadge* {
@@ -229,6 +235,23 @@ void ZorvexLauncher::compose_window_views() {
                   },
               .open_games_folder = [this] { open_games_folder(); },
           }));
+}
+
+void ZorvexLauncher::compose_social_views() {
+  FriendsPage::Options friends{
+      .social = env_.social,
+      .group_manager = group_manager_.get(),
+      .open_chat = [this](const std::string& name) { open_chat_with_friend(name); },
+      .open_group_chat = [this](const std::string& id, const std::string& name) {
+        open_group_chat(id, name);
+      }};
+  auto page = std::make_unique<FriendsPage>(std::move(friends));
+  friends_page_ = page.get();
+  navigator_.register_view("friends", std::move(page));
+}
+
+FriendsView* ZorvexLauncher::friends_view() const {
+  return friends_page_ != nullptr ? friends_page_->view() : nullptr;
 }
 
 void ZorvexLauncher::open_games_folder() {

@@ -32,6 +32,8 @@
 namespace zorvex {
 
 class Debouncer;
+class FriendsPage;
+class FriendsView;
 class GameLibrary;
 class GameManager;
 class GroupChatManager;
@@ -159,6 +161,7 @@ class ZorvexLauncher : public QMainWindow, public ui::ViewHost {
   void open_games_folder();
   SettingsController& settings() { return *settings_; }
 
+
   void show_toast(const QString& message, const std::string& type = "info",
                   const QString& title = {}, std::function<void()> on_click = {},
                   std::optional<int> duration = std::nullopt) override;
@@ -191,6 +194,8 @@ class ZorvexLauncher : public QMainWindow, public ui::ViewHost {
     social_->open_group_chat(group_id, group_name);
   }
   void show_friends_after_chat() { social_->show_friends_after_chat(); }
+  // The friends view now shown, or null.
+  FriendsView* friends_view() const;
 
   // The window's group chat client, for the friends and group chat views; may be absent.
   GroupChatManager* group_manager() const { return group_manager_.get(); }
@@ -210,6 +215,7 @@ class ZorvexLauncher : public QMainWindow, public ui::ViewHost {
   void run_shutdown(std::function<void()> end_event_loop);
   void compose_game_views();
   void compose_window_views();
+  void compose_social_views();
   void bind_shortcuts();
   void _start_services();
   // Stops the social polling and forgets what the social clients kept for the user.
@@ -243,6 +249,7 @@ class ZorvexLauncher : public QMainWindow, public ui::ViewHost {
   std::optional<GameActions> game_actions_;
   std::optional<NotificationsController> notifications_;
   std::optional<SettingsController> settings_;
+  FriendsPage* friends_page_ = nullptr;  // owned by the navigator
   Navigator navigator_;
   // After the navigator and the clients: the conversation pages' workers are joined first.
   std::optional<SocialController> social_;

@@ -1,7 +1,6 @@
 #include "app/navigation/default_views.h"
 
 #include "app/navigation/navigator.h"
-#include "app/navigation/title_only_view.h"
 #include "app/views/library_view.h"
 #include "app/views/store_view.h"
 
@@ -13,7 +12,6 @@ void register_default_views(Navigator& navigator, GameActions& actions,
                             const GamesServices& games) {
   navigator.register_view("store", std::make_unique<StoreView>(actions, games));
   navigator.register_view("library", std::make_unique<LibraryView>(actions, games));
-  navigator.register_view("friends", std::make_unique<TitleOnlyView>("👥 Znajomi"));
 }
 
 }  // namespace zorvex

@@ -1,4 +1,4 @@
-#include "app/search/debouncer.h"
+#include "core/debouncer.h"
 
 #include "core/dispatcher.h"
 

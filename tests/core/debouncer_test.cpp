@@ -1,4 +1,4 @@
-#include "app/search/debouncer.h"
+#include "core/debouncer.h"
 #include "support/manual_dispatcher.h"
 
 #include <gtest/gtest.h>
