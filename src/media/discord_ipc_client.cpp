@@ -172,6 +172,13 @@ std::pair<DiscordIpcClient::Result, IpcFrame> DiscordIpcClient::read_frame(
           return {answered, {}};
         continue;
       }
+      // Discord sends only commands, answers and goodbyes; anything else means the stream is
+      // not what it should be.
+      if (frame->opcode != static_cast<std::uint32_t>(IpcOpcode::Frame) &&
+          frame->opcode != static_cast<std::uint32_t>(IpcOpcode::Close) &&
+          frame->opcode != static_cast<std::uint32_t>(IpcOpcode::Pong))
+        return {fail(fmt::format("nieprawidłowa ramka od Discorda (kod {})", frame->opcode)), {}};
+      if (frame->opcode == static_cast<std::uint32_t>(IpcOpcode::Pong)) continue;
       return {{true, {}}, std::move(*frame)};
     }
     if (reader_.oversized())

@@ -291,6 +291,12 @@ TEST_F(DiscordPresenceTest, RefusedOrMissingDiscordLeavesPresenceSilentlyOff) {
          return std::string("\x01\0\0\0\x00\0\x10\0", 8);  // 1 MiB announced
        },
        "⚠️ Discord błąd połączenia: za duża ramka od Discorda (1048576 B)"},
+      {"bad frame",
+       [](const FakeDiscordServer::Received& frame) -> std::optional<std::string> {
+         if (frame.opcode != 0) return std::nullopt;
+         return encode_ipc_frame(IpcOpcode::Handshake, R"({"v":1})");
+       },
+       "⚠️ Discord błąd połączenia: nieprawidłowa ramka od Discorda (kod 0)"},
       {"silent",
        [](const FakeDiscordServer::Received&) -> std::optional<std::string> {
          return std::string();
