@@ -5,15 +5,24 @@
 //   zorvex-bench-download md5 ARCHIVE EXPECTED_MD5
 //   zorvex-bench-download extract ARCHIVE FOLDER
 //   zorvex-bench-download job URL EXPECTED_MD5 WORK_FOLDER [CA_FILE]
+//   zorvex-bench-download limit URL MB_PER_S JOBS SECONDS WORK_FOLDER [CA_FILE]
+//
+// `limit` runs JOBS transfers of URL at once under one speed limit for SECONDS and prints the
+// rate they reached together; it fails when that is more than 10 % above the limit (or, with
+// a server fast enough, more than 10 % below it). A large archive of the stand-in server
+// (Games/ of the demo content) keeps the transfers busy for the whole time.
 #include "install/download_manager.h"
 #include "net/http_client.h"
 
 #include <fmt/format.h>
 
+#include <chrono>
 #include <fstream>
 #include <iostream>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -68,6 +77,41 @@ int extract(DownloadManager& manager, const std::filesystem::path& archive,
   return result.ok ? 0 : 1;
 }
 
+int limited(const std::string& url, double limit_mb, int jobs, int seconds,
+            const std::filesystem::path& work) {
+  auto manager = manager_in(work / "home");
+  manager->set_speed_limit_mb(limit_mb);
+  std::vector<std::unique_ptr<DownloadJob>> running;
+  std::vector<std::thread> threads;
+  const auto archive = [&](int i) { return work / fmt::format("limited-{}.zip", i); };
+  const auto started = std::chrono::steady_clock::now();
+  for (int i = 0; i < jobs; ++i) {
+    running.push_back(std::make_unique<DownloadJob>());
+    running.back()->game = bench_game("");
+    std::filesystem::remove(archive(i));
+    threads.emplace_back([&manager, &url, job = running.back().get(), file = archive(i)] {
+      manager->_download_with_resume(*job, url, file);
+    });
+  }
+  std::this_thread::sleep_for(std::chrono::seconds(seconds));
+  for (auto& job : running) job->cancelled = true;
+  for (auto& thread : threads) thread.join();
+  const double elapsed =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  std::uintmax_t bytes = 0;
+  for (int i = 0; i < jobs; ++i) {
+    std::error_code missing;
+    const auto size = std::filesystem::file_size(archive(i), missing);
+    if (!missing) bytes += size;
+    std::filesystem::remove(archive(i), missing);
+  }
+  const double rate = static_cast<double>(bytes) / BYTES_PER_MB / elapsed;
+  const bool within = rate <= limit_mb * 1.1 && rate >= limit_mb * 0.9;
+  fmt::print("limit_mb_s={} jobs={} seconds={:.1f} measured_mb_s={:.2f} within_10_percent={}\n",
+             limit_mb, jobs, elapsed, rate, within ? "yes" : "no");
+  return within ? 0 : 1;
+}
+
 int run(int argc, char** argv) {
   const std::string command = argc > 1 ? argv[1] : "";
   auto arg = [&](int i) { return std::string(i < argc ? argv[i] : ""); };
@@ -91,8 +135,13 @@ int run(int argc, char** argv) {
     fmt::print("rss_idle_kib={} rss_peak_kib={}\n", idle, status_kib("VmHWM"));
     return failed;
   }
+  if (command == "limit" && argc >= 7) {
+    if (argc > 7) net::set_ca_bundle(arg(7));
+    return limited(arg(2), std::stod(arg(3)), std::stoi(arg(4)), std::stoi(arg(5)), arg(6));
+  }
   std::cerr << "usage: zorvex-bench-download transfer URL ARCHIVE [CA] | md5 ARCHIVE MD5 | "
-               "extract ARCHIVE FOLDER | job URL MD5 WORK [CA]\n";
+               "extract ARCHIVE FOLDER | job URL MD5 WORK [CA] | "
+               "limit URL MB_PER_S JOBS SECONDS WORK [CA]\n";
   return 2;
 }
 

@@ -110,11 +110,13 @@ def filter_while_reading(name):
 def play(name, shots):
     open_library()
     press(wait(lambda: find("push button", "Zainstalowane"), 10, "no Zainstalowane filter"))
-    button = wait(lambda: card_button(name, "▶ Graj"), 30,
-                  f"offline, the library does not offer ▶ Graj for {name}")
+    wait(lambda: card_button(name, "▶ Graj"), 30,
+         f"offline, the library does not offer ▶ Graj for {name}")
     screenshot(shots, MAIN_TITLE, "library_offline.png")
-    press(button)
-    wait(lambda: status_is("▶ Uruchomiono"), 20, "offline, the game did not start")
+    # The list may be rebuilt while the screenshot is taken (the status monitor's probe): the
+    # button is looked up again when it is pressed.
+    press_until(lambda: card_button(name, "▶ Graj"), lambda: status_is("▶ Uruchomiono"), 20,
+                "offline, the game did not start")
 
 
 def sidebar():

@@ -98,7 +98,10 @@ def press_until(button, done, seconds, what, settle=5):
         found = button()
         if not found:
             return None
-        press(found)
+        try:
+            press(found)
+        except NotImplementedError:  # the node went away between finding and pressing it
+            return None
         return poll(done, settle)
 
     wait(pressed_and_done, seconds, what)
