@@ -31,6 +31,7 @@ class GameUpdateChecker;
 class GameUpdateManager;
 class SelfUpdater;
 class GroupChatManager;
+class RadioManager;
 class SocialManager;
 
 // What the main window is built from: the program-wide instances it works with, and the
@@ -75,6 +76,9 @@ struct LauncherEnvironment {
   std::function<std::string(const std::filesystem::path& folder)> open_folder;
   // Where the sidebar's weather card asks; unset, the sidebar has no weather card.
   std::optional<WeatherServices::Options> weather;
+  // The program's radio: the sidebar's radio card plays through it, and the window asks for
+  // consents and stops it at shutdown. Unset: the sidebar has no radio card.
+  RadioManager* radio = nullptr;
   std::chrono::milliseconds status_interval = ServerStatusMonitor::STATUS_INTERVAL;
   int toast_fade_step_ms = ui::ToastNotification::FADE_STEP_MS;
   // Told every named step of construction, of the managers and of the shutdown.

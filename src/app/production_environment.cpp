@@ -121,6 +121,7 @@ LauncherEnvironment production_environment(ProgramInstances& instances) {
                                           deployment().geolocation_url,
                                           deployment().geolocation_fallback_url,
                                           deployment().text_weather_url},
+      .radio = &instances.radio_manager(),
   };
 }
 

@@ -52,6 +52,8 @@ int run_launcher(QApplication& app, const std::function<void(ZorvexLauncher&)>& 
 
   ProgramInstances instances({.paths = default_paths(),
                               .api_url = deployment().api_url,
+                              .radio_server_url = deployment().radio_server_url,
+                              .radio_stream_url = deployment().radio_stream_url,
                               .updater_url = deployment().updater_url,
                               .publisher_public_key = deployment().publisher_public_key});
 

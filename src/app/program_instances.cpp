@@ -2,6 +2,7 @@
 
 #include "client/shared_state.h"
 #include "install/speed_limit_setting.h"
+#include "media/vlc_player.h"
 
 namespace zorvex {
 namespace {
@@ -31,6 +32,18 @@ SocialManager::Options social_options(const ProgramInstances::Options& options, 
   return social;
 }
 
+RadioManager::Options radio_options(const ProgramInstances::Options& options) {
+  RadioManager::Options radio;
+  radio.api_url = options.api_url;
+  radio.radio_server_url = options.radio_server_url;
+  radio.stream_url = options.radio_stream_url;
+  radio.username = current_username;
+  radio.make_player = [](std::string& error) -> std::unique_ptr<RadioPlayer> {
+    return VlcPlayer::create({"--no-video"}, error);
+  };
+  return radio;
+}
+
 }  // namespace
 
 ProgramInstances::ProgramInstances(const Options& options)
@@ -47,6 +60,8 @@ ProgramInstances::ProgramInstances(const Options& options)
       download_manager_(download_options(options, auth_manager_, game_size_tracker_)),
       game_update_checker_({.paths = options.paths,
                             .get_game = [this](std::string_view id) { return games_api_.get_game(id); },
-                            .size_tracker = &game_size_tracker_}) {}
+                            .size_tracker = &game_size_tracker_}),
+      adult_approved_manager_({.home = options.paths.home, .api_url = options.api_url}),
+      radio_manager_(adult_approved_manager_, radio_options(options)) {}
 
 }  // namespace zorvex

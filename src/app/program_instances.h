@@ -5,6 +5,8 @@
 #include "client/games_api.h"
 #include "core/paths.h"
 #include "install/download_manager.h"
+#include "media/adult_approved_manager.h"
+#include "media/radio_manager.h"
 #include "social/chat_file_lock.h"
 #include "social/social_manager.h"
 #include "updates/game_size_tracker.h"
@@ -24,6 +26,8 @@ class ProgramInstances {
   struct Options {
     Paths paths;
     std::string api_url;  // the launcher server
+    std::string radio_server_url;
+    std::string radio_stream_url;  // the plain-HTTP stream host
     // The updater download location and the key its scripts are signed with.
     std::string updater_url;
     std::string publisher_public_key;
@@ -43,6 +47,8 @@ class ProgramInstances {
   DownloadManager& download_manager() { return download_manager_; }
   GameSizeTracker& game_size_tracker() { return game_size_tracker_; }
   GameUpdateChecker& game_update_checker() { return game_update_checker_; }
+  AdultApprovedManager& adult_approved_manager() { return adult_approved_manager_; }
+  RadioManager& radio_manager() { return radio_manager_; }
 
  private:
   Options options_;
@@ -59,6 +65,9 @@ class ProgramInstances {
   GameSizeTracker game_size_tracker_;
   DownloadManager download_manager_;
   GameUpdateChecker game_update_checker_;
+  // The radio's consents, then the radio itself with the one libVLC player of the process.
+  AdultApprovedManager adult_approved_manager_;
+  RadioManager radio_manager_;
 };
 
 }  // namespace zorvex

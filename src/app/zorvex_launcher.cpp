@@ -5,6 +5,10 @@
 #include "app/layout/navigation_column.h"
 #include "app/layout/notification_badge.h"
 #include "app/layout/sidebar.h"
+#include "media/adult_approved_manager.h"
+#include "media/radio_manager.h"
+#include "media/radio_warning_dialog.h"
+#include "media/radio_widget.h"
 #include "media/weather_widget.h"
 #include "app/layout/status_bar.h"
 #include "app/lifecycle/shutdown_sequence.h"
@@ -76,7 +80,10 @@ ZorvexLauncher::ZorvexLauncher(LauncherEnvironment environment)
   }).run(env_.observer);
 }
 
-ZorvexLauncher::~ZorvexLauncher() { status_monitor_.stop(); }
+ZorvexLauncher::~ZorvexLauncher() {
+  status_monitor_.stop();
+  if (env_.radio) env_.radio->set_parent_master(nullptr);
+}
 
 void ZorvexLauncher::create_background() {
   background_ = new ui::StarBackground(this);
@@ -104,6 +111,7 @@ void ZorvexLauncher::_init_managers() {
       {"toast_manager",
        [this] { toast_manager_ = std::make_unique<ui::ToastManager>(this, env_.toast_fade_step_ms); }},
       {"update_checker_and_executor", [this] { create_game_updates(); }},
+      {"radio_manager", [this] { if (env_.radio) env_.radio->set_parent_master(this); }},
       {"playtime_tracker", [this] { playtime_tracker_ = std::make_unique<PlaytimeTracker>(*db_); }},
       {"search_debouncer", [this] { search_debouncer_ = std::make_unique<Debouncer>(SEARCH_WAIT_MS); }},
   }).run(env_.observer);
@@ -315,7 +323,8 @@ void ZorvexLauncher::build_ui() {
                                 {.sidebar = {.nav = [this](std::string_view view) { nav(view); },
                                              .logout = [this] { logout(); },
                                              .show_stats = [this] { show_stats_window(); },
-                                             .weather = weather_card()},
+                                             .weather = weather_card(),
+                                             .radio = radio_card()},
                                  .search_change = [this] { _on_search_change(); }});
   setCentralWidget(layout);
   layout_ = layout;
@@ -333,6 +342,20 @@ std::function<QWidget*(QWidget*)> ZorvexLauncher::weather_card() {
                                     db_->set_setting("weather_city", city);
                                   }}});
   };
+}
+
+std::function<QWidget*(QWidget*)> ZorvexLauncher::radio_card() {
+  if (!env_.radio) return {};
+  return [radio = env_.radio](QWidget* parent) { return new RadioWidget(parent, *radio); };
+}
+
+void ZorvexLauncher::show_radio_warning_dialog(const std::string& station_name,
+                                               const std::vector<std::string>& warnings,
+                                               const std::string& station_slug,
+                                               std::function<void()> on_accept,
+                                               std::function<void()> on_reject) {
+  new RadioWarningDialog(this, station_name, warnings, station_slug, std::move(on_accept),
+                         std::move(on_reject), env_.radio);
 }
 
 void ZorvexLauncher::_start_services() {
@@ -421,6 +444,11 @@ void ZorvexLauncher::run_shutdown(std::function<void()> end_event_loop) {
   targets.stop_playtime_tracking = [this] { playtime_tracker_->stop(); };
   if (env_.social && env_.social->is_running())
     targets.stop_social_polling = [social = env_.social] { social->stop(); };
+  if (env_.radio)
+    targets.stop_radio = [radio = env_.radio] {
+      radio->shutdown();
+      radio->approvals().shutdown();
+    };
   targets.store_last_logout = [this] {
     if (current_user()) db_->set_setting("last_logout", iso_now());
   };

@@ -15,6 +15,7 @@
 #include "app/views/game_actions.h"
 #include "app/views/games_services.h"
 #include "core/version.h"
+#include "media/radio_host.h"
 #include "storage/database.h"
 #include "ui/chrome/star_background.h"
 #include "ui/kit/view_guard.h"
@@ -48,7 +49,7 @@ class ToastManager;
 // work: the session flow, the layout, the navigator, the status monitor and the guarded exit.
 // The operations keep the names that the rest of the launcher knows them by. To its views it
 // is the view host.
-class ZorvexLauncher : public QMainWindow, public ui::ViewHost {
+class ZorvexLauncher : public QMainWindow, public ui::ViewHost, public RadioHost {
   Q_OBJECT
 
  public:
@@ -166,6 +167,13 @@ class ZorvexLauncher : public QMainWindow, public ui::ViewHost {
                   const QString& title = {}, std::function<void()> on_click = {},
                   std::optional<int> duration = std::nullopt) override;
 
+  // The radio's consent dialog (RadioHost), and the title its listener statistics carry.
+  void show_radio_warning_dialog(const std::string& station_name,
+                                 const std::vector<std::string>& warnings,
+                                 const std::string& station_slug, std::function<void()> on_accept,
+                                 std::function<void()> on_reject) override;
+  std::string radio_window_title() const override { return windowTitle().toStdString(); }
+
   // The guarded exit (the close button and Ctrl+Q).
   void confirm_exit() { exit_.confirm_exit(); }
 
@@ -227,6 +235,8 @@ class ZorvexLauncher : public QMainWindow, public ui::ViewHost {
   void refresh_view(std::string_view view);
   // The sidebar's weather card on the window's settings; empty without weather services.
   std::function<QWidget*(QWidget*)> weather_card();
+  // The sidebar's radio card on the program's radio; empty without one.
+  std::function<QWidget*(QWidget*)> radio_card();
 
   LauncherEnvironment env_;
   ui::ViewGuard guard_;

@@ -117,6 +117,8 @@ class RadioManager {
   // Why playback last ended on its own, once; nothing when it did not.
   std::optional<std::string> take_playback_problem();
 
+  AdultApprovedManager& approvals() { return approvals_; }
+
   // Stops the poller and playback and releases libVLC. The stations stay readable.
   void shutdown();
 

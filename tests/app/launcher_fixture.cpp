@@ -98,6 +98,7 @@ std::unique_ptr<ZorvexLauncher> LauncherTest::make_launcher() {
             opened_folders.push_back(folder);
             return std::string();
           },
+      .radio = radio,
       .toast_fade_step_ms = 1,
       .observer = [this](std::string_view step) { steps.emplace_back(step); },
   };

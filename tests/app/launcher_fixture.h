@@ -99,6 +99,7 @@ class LauncherTest : public ::testing::Test {
   int ended = 0;
   std::vector<ui::DialogRequest> dialogs;
   SocialManager* social = nullptr;  // the program's social client, when a test gives one
+  RadioManager* radio = nullptr;     // the program's radio, when a test gives one
   SettingsController::SpeedLimit download_speed_limit;  // when a test gives one
   std::vector<std::filesystem::path> opened_folders;  // shown in the file browser
   ConsoleCapture console;

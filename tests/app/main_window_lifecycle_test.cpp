@@ -29,8 +29,8 @@ TEST_F(LauncherTest, ASignedInStartBuildsInOrderShowsAfter100MsAndTheStoreOnceLo
 
   EXPECT_EQ(steps, (Steps{"sign_in_gate", "load_token", "background", "managers", "db",
                           "game_manager", "group_chat_manager", "discord_rpc", "toast_manager",
-                          "update_checker_and_executor", "playtime_tracker", "search_debouncer",
-                          "shortcuts", "window_icon"}));
+                          "update_checker_and_executor", "radio_manager", "playtime_tracker",
+                          "search_debouncer", "shortcuts", "window_icon"}));
   EXPECT_EQ(launcher->windowTitle(), "ZORVEX LAUNCHER v" + QString::fromUtf8(VERSION.data(), VERSION.size()));
   EXPECT_EQ(launcher->minimumSize(), QSize(1200, 700));
   EXPECT_TRUE(console.contains("✅ Autoryzacja potwierdzona"));
@@ -170,7 +170,8 @@ TEST_F(GuardedExitTest, TheCloseButtonCountsDownTenSecondsThenShutsDown) {
 
   EXPECT_EQ(ended, 1);
   EXPECT_EQ(steps, (Steps{"announce", "discord", "notification_poller", "social_manager",
-                          "playtime_tracker", "last_logout", "delayed_update_marker", "end"}));
+                          "playtime_tracker", "radio", "last_logout", "delayed_update_marker",
+                          "end"}));
   EXPECT_TRUE(console.contains("✅ Usunięto update-delayed.rem"));
   EXPECT_FALSE(std::filesystem::exists(home / "update-delayed.rem"));
   EXPECT_FALSE(Database(home / "launcher.db").get_setting("last_logout").empty());

@@ -26,6 +26,7 @@ class ShutdownSequenceTest : public ::testing::Test {
             .stop_notification_poller = target("poller"),
             .stop_social_polling = target("social"),
             .stop_playtime_tracking = target("playtime"),
+            .stop_radio = target("radio"),
             .store_last_logout = target("last_logout"),
             .home = home.path(),
             .end_application = target("end")};
@@ -40,7 +41,7 @@ TEST_F(ShutdownSequenceTest, StopsEverythingInOrderAndRemovesThePostponedUpdate)
   ConsoleCapture console;
   ShutdownSequence(recording_targets()).run();
 
-  EXPECT_EQ(done, (std::vector<std::string>{"discord", "poller", "social", "playtime",
+  EXPECT_EQ(done, (std::vector<std::string>{"discord", "poller", "social", "playtime", "radio",
                                             "last_logout", "end"}));
   EXPECT_FALSE(std::filesystem::exists(home / "update-delayed.rem"));
   EXPECT_EQ(console.lines(),
@@ -58,6 +59,7 @@ TEST_F(ShutdownSequenceTest, AFailingStepPrintsItsLineAndTheNextStepStillRuns) {
       {"poller", "⚠️ Błąd zamykania HTTP Notifications: odmowa"},
       {"social", "⚠️ Błąd zamykania Social Manager: odmowa"},
       {"playtime", "⚠️ Błąd zamykania Playtime Tracker: odmowa"},
+      {"radio", "⚠️ Błąd zamykania radia: odmowa"},
       {"last_logout", "⚠️ Błąd zapisu last_logout: odmowa"},
   };
   for (const Case& c : cases) {
@@ -66,7 +68,7 @@ TEST_F(ShutdownSequenceTest, AFailingStepPrintsItsLineAndTheNextStepStillRuns) {
     ConsoleCapture console;
     ShutdownSequence(recording_targets(c.failing)).run();
     EXPECT_TRUE(console.contains(c.line));
-    EXPECT_EQ(done.size(), 5u);
+    EXPECT_EQ(done.size(), 6u);
     ASSERT_FALSE(done.empty());
     EXPECT_EQ(done.back(), "end");
     EXPECT_TRUE(console.contains("✅ Launcher zamknięty"));

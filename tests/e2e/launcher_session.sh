@@ -104,9 +104,11 @@ stop_server() {
   server_pid=""
 }
 
-# Xvfb picks a free display and writes its number.
+# Xvfb picks a free display and writes its number. The screen is tall enough for the whole
+# sidebar (logo, weather and radio cards, user card, navigation), as the window takes it when
+# the screen has the room.
 start_display() {
-  Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+  Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
   pids+=($!)
   wait_for 20 test -s "$work/display" || fail "Xvfb did not start"
   export DISPLAY=":$(head -n1 "$work/display")"

@@ -1,4 +1,5 @@
 #include "core/version.h"
+#include "fake_radio_player.h"
 #include "media/adult_approved_manager.h"
 #include "media/radio_host.h"
 #include "media/radio_manager.h"
@@ -20,48 +21,6 @@ namespace {
 using namespace std::chrono;
 using ::testing::ElementsAre;
 using Json = nlohmann::ordered_json;
-
-// Plays nothing; remembers what it was asked and reports the states a test gives it.
-class FakePlayer final : public RadioPlayer {
- public:
-  struct Log {
-    std::mutex mutex;
-    std::vector<std::string> calls;
-    std::vector<int> volumes;
-    Listener listener;
-    State state = State::Idle;
-    bool refuse = false;
-  };
-  explicit FakePlayer(std::shared_ptr<Log> log) : log_(std::move(log)) {}
-  void set_listener(Listener listener) override {
-    std::lock_guard lock(log_->mutex);
-    log_->listener = std::move(listener);
-  }
-  std::pair<bool, std::string> start(const std::string& url, int volume) override {
-    std::lock_guard lock(log_->mutex);
-    log_->calls.push_back("start " + url);
-    log_->volumes.push_back(volume);
-    if (log_->refuse) return {false, "odtwarzacz odmówił"};
-    log_->state = State::Opening;
-    return {true, {}};
-  }
-  void stop() override {
-    std::lock_guard lock(log_->mutex);
-    log_->calls.push_back("stop");
-    log_->state = State::Idle;
-  }
-  void set_volume(int volume) override {
-    std::lock_guard lock(log_->mutex);
-    log_->volumes.push_back(volume);
-  }
-  State state() const override {
-    std::lock_guard lock(log_->mutex);
-    return log_->state;
-  }
-
- private:
-  std::shared_ptr<Log> log_;
-};
 
 class FakeHost final : public RadioHost {
  public:
@@ -136,7 +95,7 @@ class RadioManagerTest : public ::testing::Test {
         .ping_interval = hours(1),
     };
     if (with_player)
-      options.make_player = [log = log_](std::string&) { return std::make_unique<FakePlayer>(log); };
+      options.make_player = [log = log_](std::string&) { return std::make_unique<testing::FakePlayer>(log); };
     radio_ = std::make_unique<RadioManager>(*approvals_, std::move(options));
     radio_->set_parent_master(&host_);
   }
@@ -154,15 +113,7 @@ class RadioManagerTest : public ::testing::Test {
     for (const auto& [id, body] : events_) seen.emplace_back(id, body["action"].get<std::string>());
     return seen;
   }
-  void report(RadioPlayer::State state) {
-    RadioPlayer::Listener listener;
-    {
-      std::lock_guard lock(log_->mutex);
-      log_->state = state;
-      listener = log_->listener;
-    }
-    listener(state);
-  }
+  void report(RadioPlayer::State state) { testing::report(*log_, state); }
 
   testing::TempDir home_;
   std::shared_ptr<testing::ManualDispatcher> dispatcher_ = std::make_shared<testing::ManualDispatcher>();
@@ -172,7 +123,7 @@ class RadioManagerTest : public ::testing::Test {
   std::map<std::string, Json> now_playing_;
   int now_playing_asked_ = 0;
   std::vector<std::pair<int, Json>> events_;
-  std::shared_ptr<FakePlayer::Log> log_ = std::make_shared<FakePlayer::Log>();
+  std::shared_ptr<testing::FakePlayer::Log> log_ = std::make_shared<testing::FakePlayer::Log>();
   FakeHost host_;
   std::unique_ptr<AdultApprovedManager> approvals_;
   std::unique_ptr<RadioManager> radio_;

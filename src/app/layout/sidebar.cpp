@@ -53,7 +53,7 @@ Sidebar::Sidebar(QWidget* parent, const std::optional<QString>& username, Action
   column->addWidget(logo_block(scroll->content()));
 
   // Side widgets, each with 20 px side and 10 px vertical margins: the weather card, then the
-  // radio card on the window's radio manager, once that widget exists.
+  // radio card on the window's radio manager.
   const auto side_widget = [&](const std::function<QWidget*(QWidget*)>& make) {
     if (!make) return;
     auto* holder = new QWidget(scroll->content());
@@ -63,6 +63,7 @@ Sidebar::Sidebar(QWidget* parent, const std::optional<QString>& username, Action
     column->addWidget(holder);
   };
   side_widget(actions.weather);
+  side_widget(actions.radio);
 
   auto* lower = new QWidget(scroll->content());
   auto* lower_column = new QVBoxLayout(lower);

@@ -29,6 +29,8 @@ class Sidebar : public ui::ThemedFrame {
     std::function<void()> show_stats;  // empty while there is no statistics window
     // Builds the weather card into the given parent; empty: no weather card.
     std::function<QWidget*(QWidget* parent)> weather;
+    // Builds the radio card below it; empty: no radio card.
+    std::function<QWidget*(QWidget* parent)> radio;
   };
 
   // `username` is the signed-in user; without one the sidebar has no user card.

@@ -36,6 +36,7 @@ void ShutdownSequence::run(const StepSequence::Observer& observer) const {
       stop_step("social_manager", t.stop_social_polling, "⚠️ Błąd zamykania Social Manager: {}"),
       stop_step("playtime_tracker", t.stop_playtime_tracking,
                 "⚠️ Błąd zamykania Playtime Tracker: {}"),
+      stop_step("radio", t.stop_radio, "⚠️ Błąd zamykania radia: {}"),
       stop_step("last_logout", t.store_last_logout, "⚠️ Błąd zapisu last_logout: {}"),
       {"delayed_update_marker", [&t] { remove_delayed_update_marker(t.home); }, IfFails::ignore},
       {"end",

@@ -21,6 +21,7 @@ class ShutdownSequence {
     std::function<void()> stop_notification_poller;  // only while a poller runs
     std::function<void()> stop_social_polling;       // only while it polls
     std::function<void()> stop_playtime_tracking;
+    std::function<void()> stop_radio;                // playback and the consent sweep; frees libVLC
     std::function<void()> store_last_logout;         // only while a user is signed in
     std::filesystem::path home;                      // holds the postponed-update marker
     std::function<void()> end_application;           // ends the event loop, destroys the window
