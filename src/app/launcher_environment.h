@@ -31,6 +31,8 @@ class GameUpdateChecker;
 class GameUpdateManager;
 class SelfUpdater;
 class GroupChatManager;
+class HTTPNotificationManager;
+class NotificationHost;
 class RadioManager;
 class SocialManager;
 
@@ -49,6 +51,11 @@ struct LauncherEnvironment {
   // The program's friends and direct-chat client: its polling runs with the services and stops
   // at logout and at shutdown. Unset: there is nothing to poll.
   SocialManager* social = nullptr;
+  // The notification poller on `host`, made when `http_notifications` is "1"; posts to the host
+  // carry `guard`. Unset: the window has no poller.
+  std::function<std::shared_ptr<HTTPNotificationManager>(NotificationHost& host,
+                                                         std::weak_ptr<const void> guard)>
+      make_notification_poller;
   // The window's own group chat client; may give nothing in tests.
   std::function<std::unique_ptr<GroupChatManager>()> make_group_chat_manager;
   // The program's game-update checker; unset, no game is checked for updates.

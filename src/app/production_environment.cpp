@@ -3,12 +3,14 @@
 #include "client/game_manager.h"
 #include "client/library_disk_copy.h"
 #include "client/shared_state.h"
+#include "core/version.h"
 #include "core/console.h"
 #include "core/deployment.h"
 #include "media/discord_rich_presence.h"
 #include "install/download_dialog.h"
 #include "platform/process_launcher.h"
 #include "social/group_chat_manager.h"
+#include "social/http_notification_manager.h"
 #include "updates/game_update_manager.h"
 #include "updates/self_updater.h"
 #include "ui/account/auth_window.h"
@@ -51,6 +53,26 @@ LauncherEnvironment production_environment(ProgramInstances& instances) {
             return std::make_shared<GameManager>(db, std::move(options));
           },
       .social = &instances.social_manager(),
+      .make_notification_poller =
+          [&auth, &games_api, &instances, program](NotificationHost& host,
+                                                   std::weak_ptr<const void> guard) {
+            return std::make_shared<HTTPNotificationManager>(HTTPNotificationManager::Options{
+                .api_url = program.api_url,
+                .headers = [&auth] { return auth.get_headers(); },
+                .username = current_username,
+                .db_path = program.paths.db_path,
+                .social = &instances.social_manager(),
+                .games =
+                    [&games_api] {
+                      std::vector<HTTPNotificationManager::KnownGame> games;
+                      for (const GamePtr& game : games_api.get_all_games())
+                        games.push_back({game->id(), game->name()});
+                      return games;
+                    },
+                .version = std::string(VERSION),
+                .host = &host,
+                .host_guard = std::move(guard)});
+          },
       .make_group_chat_manager =
           [&auth, api_url = program.api_url] {
             return std::make_unique<GroupChatManager>(GroupChatManager::Options{

@@ -56,6 +56,7 @@ ZorvexLauncher::ZorvexLauncher(LauncherEnvironment environment)
                 .fetch_games = env_.fetch_games,
                 .show_main_interface = [this] { show_main_interface(); },
                 .end_application = env_.end_application,
+                .signing_out = [this] { stop_notification_poller(); },
                 .signed_out =
                     [this] {
                       close_discord();
@@ -212,6 +213,25 @@ void ZorvexLauncher::compose_window_views() {
         return friends != nullptr ? &friends->group_manager : nullptr;
       }});
 
+  poller_.emplace(
+      NotificationPollerHost::Parts{
+          .window = this,
+          .show_notification_popup =
+              [this](const std::string& title, const std::string& message,
+                     std::optional<std::int64_t> notif_id, std::function<void()> on_click) {
+                show_notification_popup(ui::qt_text(title), ui::qt_text(message), notif_id,
+                                        std::move(on_click));
+              },
+          .update_notification_badge = [this] { update_notification_badge(); },
+          .nav = [this](std::string_view view) { nav(view); },
+          .show_store_game_details_by_id =
+              [this](const std::string& game_id) { show_store_game_details_by_id(game_id); },
+          .open_chat_with_friend =
+              [this](const std::string& friend_name) { open_chat_with_friend(friend_name); },
+          .play_notification_sound = {},
+          .mark_notification_read = [this](std::int64_t id) { db_->mark_notification_read(id); }},
+      env_.make_notification_poller);
+
   notifications_.emplace(NotificationsController::Options{
       .db = *db_, .host = *this, .badge = [this]() -> NotificationBadge* {
         return layout_ ? layout_->sidebar()->navigation()->badge() : nullptr;
@@ -222,7 +242,9 @@ void ZorvexLauncher::compose_window_views() {
       .db = *db_,
       .background = [this] { return background(); },
       .sounds = {},
-      .poller = {},
+      .poller = {.running = [this] { return poller_->running(); },
+                  .start = [this] { start_notification_poller(); },
+                  .stop = [this] { stop_notification_poller(); }},
       .speed_limit = env_.download_speed_limit});
   navigator_.register_view(
       "settings",
@@ -362,7 +384,12 @@ void ZorvexLauncher::_start_services() {
   start_status_monitoring();
   refresh_server_status();
   if (env_.social) env_.social->start();
+  if (db_->get_setting("http_notifications", "0") == "1") start_notification_poller();
 }
+
+void ZorvexLauncher::start_notification_poller() { poller_->start(); }
+
+void ZorvexLauncher::stop_notification_poller() { poller_->stop(); }
 
 void ZorvexLauncher::end_social_session() {
   // The lists of the user who signed out must not answer for the next one.
@@ -442,6 +469,7 @@ void ZorvexLauncher::run_shutdown(std::function<void()> end_event_loop) {
   ShutdownSequence::Targets targets;
   if (discord_rpc_) targets.close_discord = [this] { close_discord(); };
   targets.stop_playtime_tracking = [this] { playtime_tracker_->stop(); };
+  if (poller_->running()) targets.stop_notification_poller = [this] { stop_notification_poller(); };
   if (env_.social && env_.social->is_running())
     targets.stop_social_polling = [social = env_.social] { social->stop(); };
   if (env_.radio)

@@ -4,6 +4,7 @@
 #include "app/launcher_environment.h"
 #include "app/layout/main_layout.h"
 #include "app/navigation/navigator.h"
+#include "app/notifications/notification_poller_control.h"
 #include "app/notifications/notifications_controller.h"
 #include "app/settings/settings_controller.h"
 #include "app/social/social_controller.h"
@@ -193,6 +194,14 @@ class ZorvexLauncher : public QMainWindow, public ui::ViewHost, public RadioHost
   ui::StarBackground* background() const { return background_; }
   ui::ToastManager* toast_manager() const { return toast_manager_.get(); }
   Debouncer* search_debouncer() const { return search_debouncer_.get(); }
+  // The notification poller: made with the services when `http_notifications` is "1", stopped
+  // at logout (before the token goes) and at shutdown.
+  void start_notification_poller();
+  void stop_notification_poller();
+  HTTPNotificationManager* http_notification_manager() const {
+    return poller_ ? poller_->poller() : nullptr;
+  }
+
   // The friends page and the hand-over to the conversation pages.
   void show_friends() { social_->show_friends(); }
   void open_chat_with_friend(const std::string& friend_name) {
@@ -263,6 +272,7 @@ class ZorvexLauncher : public QMainWindow, public ui::ViewHost, public RadioHost
   Navigator navigator_;
   // After the navigator and the clients: the conversation pages' workers are joined first.
   std::optional<SocialController> social_;
+  std::optional<NotificationPollerControl> poller_;
   ServerStatusMonitor status_monitor_;
   ExitController exit_;
   QPointer<ui::StarBackground> background_;

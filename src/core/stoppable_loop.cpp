@@ -19,12 +19,16 @@ void StoppableLoop::start(std::chrono::milliseconds period, std::function<void()
   });
 }
 
-void StoppableLoop::stop() {
+void StoppableLoop::request_stop() {
   {
     std::lock_guard lock(mutex_);
     stop_requested_ = true;
   }
   wake_.notify_all();
+}
+
+void StoppableLoop::stop() {
+  request_stop();
   if (thread_.joinable()) {
     if (thread_.get_id() == std::this_thread::get_id())
       thread_.detach();  // stopped from its own tick: it ends when the tick returns

@@ -25,6 +25,9 @@ class StoppableLoop {
     start(period, std::move(tick), period);
   }
   void stop();
+  // As stop(), without waiting for the thread: its tick finishes on its own, and the destructor
+  // (or a later stop) joins it.
+  void request_stop();
 
   bool running() const;
   // Waits up to `duration`; false when the loop was stopped meanwhile.

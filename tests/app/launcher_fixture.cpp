@@ -86,6 +86,7 @@ std::unique_ptr<ZorvexLauncher> LauncherTest::make_launcher() {
             return sign_in_window;
           },
       .social = social,
+      .make_notification_poller = make_notification_poller,
       .make_group_chat_manager =
           [this] {
             return std::make_unique<GroupChatManager>(

@@ -99,6 +99,9 @@ class LauncherTest : public ::testing::Test {
   int ended = 0;
   std::vector<ui::DialogRequest> dialogs;
   SocialManager* social = nullptr;  // the program's social client, when a test gives one
+  // The window's notification poller, when a test gives one.
+  std::function<std::shared_ptr<HTTPNotificationManager>(NotificationHost&, std::weak_ptr<const void>)>
+      make_notification_poller;
   RadioManager* radio = nullptr;     // the program's radio, when a test gives one
   SettingsController::SpeedLimit download_speed_limit;  // when a test gives one
   std::vector<std::filesystem::path> opened_folders;  // shown in the file browser

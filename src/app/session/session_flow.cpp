@@ -57,6 +57,7 @@ void SessionFlow::load_games_and_show_main() {
 }
 
 void SessionFlow::logout() {
+  if (parts_.signing_out) parts_.signing_out();
   parts_.account.clear_token();
   if (parts_.signed_out) parts_.signed_out();
   show_auth_window();

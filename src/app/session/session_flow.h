@@ -32,6 +32,8 @@ class SessionFlow {
     std::function<CataloguePtr()> fetch_games;  // blocking; runs off the UI thread
     std::function<void()> show_main_interface;
     std::function<void()> end_application;
+    // Just before the stored sign-in goes: what still needs the user's token finishes with it.
+    std::function<void()> signing_out = {};
     // Right after a sign-out, before the sign-in window opens: what belonged to the user stops.
     std::function<void()> signed_out;
   };

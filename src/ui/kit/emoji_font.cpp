@@ -1,5 +1,6 @@
 #include "ui/kit/emoji_font.h"
 
+#include <QFontMetricsF>
 #include <QRawFont>
 #include <QStringList>
 
@@ -58,10 +59,18 @@ QFont font_for_text(QFont font, const QString& text) {
   QStringList families = font.families();
   if (families.isEmpty()) families = {font.family()};
   const bool listed = families.removeAll(COLOUR_EMOJI_FAMILY) > 0;
-  if (wants_colour_first(text))
+  font.setWordSpacing(0);
+  if (wants_colour_first(text)) {
+    // The colour font first also draws the spaces, at an emoji's width: word spacing gives
+    // them back the text family's width.
+    font.setFamilies(families);
+    const qreal text_space = QFontMetricsF(font).horizontalAdvance(QChar(' '));
     families.prepend(COLOUR_EMOJI_FAMILY);
-  else if (listed)
-    families.insert(std::min<qsizetype>(1, families.size()), COLOUR_EMOJI_FAMILY);
+    font.setFamilies(families);
+    font.setWordSpacing(text_space - QFontMetricsF(font).horizontalAdvance(QChar(' ')));
+    return font;
+  }
+  if (listed) families.insert(std::min<qsizetype>(1, families.size()), COLOUR_EMOJI_FAMILY);
   font.setFamilies(families);
   return font;
 }

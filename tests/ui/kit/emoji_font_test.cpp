@@ -3,6 +3,7 @@
 #include "ui/kit/themed_label.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QImage>
 
@@ -59,6 +60,15 @@ TEST(EmojiFont, TheColourFontComesFirstOnlyWhereATextAsksForAColourEmoji) {
     EXPECT_EQ(families.value(0) == COLOUR_EMOJI_FAMILY, c.colour_first) << families.join(", ").toStdString();
     EXPECT_EQ(families.count(COLOUR_EMOJI_FAMILY), 1);
   }
+}
+
+TEST(EmojiFont, SpacesBesideAColourEmojiKeepTheTextFamilysWidth) {
+  const QFont base = QApplication::font();
+  const QString text = "⚙️ Ostatnio grane";
+  const QFontMetricsF colour_first(font_for_text(base, text));
+  const qreal space = colour_first.horizontalAdvance(text) - colour_first.horizontalAdvance("⚙️ Ostatniograne");
+  EXPECT_NEAR(space, QFontMetricsF(base).horizontalAdvance(QChar(' ')), 1.0);
+  EXPECT_EQ(font_for_text(font_for_text(base, text), "Sklep").wordSpacing(), 0);
 }
 
 TEST(EmojiFont, ALabelGivenAnotherTextGetsItsFamiliesBack) {
