@@ -35,6 +35,7 @@ class HTTPNotificationManager;
 class NotificationHost;
 class RadioManager;
 class SocialManager;
+class SoundManager;
 
 // What the main window is built from: the program-wide instances it works with, and the
 // factories and intervals that tests replace. production_environment(instances) gives the real
@@ -83,6 +84,12 @@ struct LauncherEnvironment {
   std::function<std::string(const std::filesystem::path& folder)> open_folder;
   // Where the sidebar's weather card asks; unset, the sidebar has no weather card.
   std::optional<WeatherServices::Options> weather;
+  // The window's interface sounds; may give nothing in tests (the window is then silent).
+  std::function<std::unique_ptr<SoundManager>()> make_sound_manager;
+  // The what's-new window: the launcher server it asks, the news site and how a web page opens.
+  std::string api_url;
+  std::string news_url;
+  std::function<void(const std::string& url)> open_url;
   // The program's radio: the sidebar's radio card plays through it, and the window asks for
   // consents and stops it at shutdown. Unset: the sidebar has no radio card.
   RadioManager* radio = nullptr;

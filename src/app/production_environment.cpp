@@ -8,6 +8,7 @@
 #include "core/deployment.h"
 #include "media/discord_rich_presence.h"
 #include "install/download_dialog.h"
+#include "media/sound_manager.h"
 #include "platform/process_launcher.h"
 #include "social/group_chat_manager.h"
 #include "social/http_notification_manager.h"
@@ -16,6 +17,8 @@
 #include "ui/account/auth_window.h"
 
 #include <QCoreApplication>
+#include <QDesktopServices>
+#include <QUrl>
 
 #include <unistd.h>
 
@@ -143,6 +146,18 @@ LauncherEnvironment production_environment(ProgramInstances& instances) {
                                           deployment().geolocation_url,
                                           deployment().geolocation_fallback_url,
                                           deployment().text_weather_url},
+      .make_sound_manager =
+          [home = program.paths.home] {
+            return std::make_unique<SoundManager>(
+                SoundManager::Options{home, deployment().sounds_zip_url});
+          },
+      .api_url = program.api_url,
+      .news_url = deployment().news_url,
+      .open_url =
+          [](const std::string& url) {
+            if (!QDesktopServices::openUrl(QUrl(QString::fromStdString(url))))
+              console::print("❌ Nie można otworzyć strony {}", url);
+          },
       .radio = &instances.radio_manager(),
   };
 }

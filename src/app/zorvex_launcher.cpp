@@ -4,7 +4,10 @@
 #include "app/layout/main_layout.h"
 #include "app/layout/navigation_column.h"
 #include "app/layout/notification_badge.h"
+#include "app/layout/navigation_sounds.h"
 #include "app/layout/sidebar.h"
+#include "media/sound_manager.h"
+#include "ui/chrome/greeting_popup.h"
 #include "media/adult_approved_manager.h"
 #include "media/radio_manager.h"
 #include "media/radio_warning_dialog.h"
@@ -112,6 +115,7 @@ void ZorvexLauncher::_init_managers() {
       {"toast_manager",
        [this] { toast_manager_ = std::make_unique<ui::ToastManager>(this, env_.toast_fade_step_ms); }},
       {"update_checker_and_executor", [this] { create_game_updates(); }},
+      {"sound_manager", [this] { create_sound_manager(); }},
       {"radio_manager", [this] { if (env_.radio) env_.radio->set_parent_master(this); }},
       {"playtime_tracker", [this] { playtime_tracker_ = std::make_unique<PlaytimeTracker>(*db_); }},
       {"search_debouncer", [this] { search_debouncer_ = std::make_unique<Debouncer>(SEARCH_WAIT_MS); }},
@@ -157,7 +161,7 @@ void ZorvexLauncher::create_self_update() {
             return RunningUpdates::instance().any() ||
                    (env_.downloads_running && env_.downloads_running());
           },
-      .whats_new = [this] { return whats_new_; },
+      .show_whats_new_with_update = [this] { check_and_show_whats_new(); },
       .stop_for_update = [this] { _shutdown_for_update(); },
   });
   exit_.set_update_guard(
@@ -241,19 +245,30 @@ void ZorvexLauncher::compose_window_views() {
   settings_.emplace(SettingsController::Options{
       .db = *db_,
       .background = [this] { return background(); },
-      .sounds = {},
+      .sounds = sound_manager_ ? SettingsController::Sounds{
+                                     .enabled = [this] { return sound_manager_->get_status(); },
+                                     .set_enabled = [this](bool on) {
+                                       on ? sound_manager_->enable() : sound_manager_->disable();
+                                     }}
+                               : SettingsController::Sounds{},
       .poller = {.running = [this] { return poller_->running(); },
                   .start = [this] { start_notification_poller(); },
                   .stop = [this] { stop_notification_poller(); }},
       .speed_limit = env_.download_speed_limit});
+  whats_new_.emplace(WhatsNewController::Options{.window = this,
+                                                 .api_url = env_.api_url,
+                                                 .version = std::string(VERSION),
+                                                 .read_file = env_.paths.home / "whatsnew_read.json",
+                                                 .news_url = env_.news_url,
+                                                 .open_url = env_.open_url});
   navigator_.register_view(
       "settings",
       std::make_unique<SettingsView>(
           *settings_,
           SettingsView::Actions{
               .manual_check_updates = [this] { manual_check_updates(); },
-              .check_and_show_whats_new = {},
-              .open_whatsnew_website = {},
+              .check_and_show_whats_new = [this] { check_and_show_whats_new(); },
+              .open_whatsnew_website = [this] { _open_whatsnew_website(); },
               .discord_connected =
                   [this] { return discord_rpc_ && discord_rpc_->is_connected(); },
               .check_server_online =
@@ -314,6 +329,33 @@ void ZorvexLauncher::show_main_interface() {
   game_updates_->schedule_auto_check();
   // Once the window is up, and once per run: a second sign-in finds the same launcher.
   if (!std::exchange(self_update_checked_, true)) check_and_run_updater();
+  schedule_greeting();
+}
+
+void ZorvexLauncher::create_sound_manager() {
+  if (!env_.make_sound_manager) return;
+  sound_manager_ = env_.make_sound_manager();
+  // Sounds start on in every run; the stored choice applies at once.
+  if (sound_manager_ && db_->get_setting("sound_enabled", "1") == "0") sound_manager_->disable();
+}
+
+void ZorvexLauncher::play_sound(std::string_view action) {
+  if (sound_manager_) sound_manager_->play(action);
+}
+
+void ZorvexLauncher::schedule_greeting() {
+  if (greeting_scheduled_) return;
+  greeting_scheduled_ = true;
+  if (db_->get_setting("show_greeting", "1") != "1") return;
+  ui::post(guard_.guard(), [this] {
+    std::optional<QString> username;
+    if (const auto user = current_user()) username = ui::qt_text(user->username);
+    auto* greeting = new ui::GreetingPopup(
+        this, username,
+        {.play = [this](std::string_view action) { play_sound(action); },
+         .never_again = [this] { db_->set_setting("show_greeting", "0"); }});
+    greeting->show();
+  }, GREETING_DELAY_MS);
 }
 
 void ZorvexLauncher::clear() {
@@ -351,6 +393,9 @@ void ZorvexLauncher::build_ui() {
   setCentralWidget(layout);
   layout_ = layout;
   navigator_.attach(layout->sidebar()->navigation());
+  if (sound_manager_)
+    attach_navigation_sounds(*layout->sidebar()->navigation(),
+                             [this](std::string_view action) { play_sound(action); });
   update_notification_badge();
 }
 

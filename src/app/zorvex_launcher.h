@@ -15,6 +15,7 @@
 #include "app/views/discord_view_presence.h"
 #include "app/views/game_actions.h"
 #include "app/views/games_services.h"
+#include "app/whats_new/whats_new_controller.h"
 #include "core/version.h"
 #include "media/radio_host.h"
 #include "storage/database.h"
@@ -40,6 +41,7 @@ class GameLibrary;
 class GameManager;
 class GroupChatManager;
 class PlaytimeTracker;
+class SoundManager;
 
 namespace ui {
 class ToastManager;
@@ -124,8 +126,6 @@ class ZorvexLauncher : public QMainWindow, public ui::ViewHost, public RadioHost
   // The launcher's own update.
   void check_and_run_updater() { self_update_->check_and_run_updater(); }
   SelfUpdateController& self_update() { return *self_update_; }
-  // The what's-new windows, for the update found at start; it outlives the window.
-  void set_whats_new_handover(WhatsNewHandover* handover) { whats_new_ = handover; }
   // The regular shutdown without its countdown, for an updater that has started: the event
   // loop ends a second later.
   void _shutdown_for_update();
@@ -168,6 +168,23 @@ class ZorvexLauncher : public QMainWindow, public ui::ViewHost, public RadioHost
                   const QString& title = {}, std::function<void()> on_click = {},
                   std::optional<int> duration = std::nullopt) override;
 
+  // What's new: the running version's changes, at most one window; the self-updater's check
+  // posts check_and_show_whats_new() to the UI thread.
+  void check_and_show_whats_new() { whats_new_->check_and_show_whats_new(); }
+  std::optional<WhatsNewEntry> _fetch_whatsnew(const std::string& version) {
+    return whats_new_->_fetch_whatsnew(version);
+  }
+  void _show_whatsnew_fallback(const std::string& version) {
+    whats_new_->_show_whatsnew_fallback(version);
+  }
+  void _on_whatsnew_close() { whats_new_->_on_whatsnew_close(); }
+  void _open_whatsnew_website() { whats_new_->_open_whatsnew_website(); }
+  WhatsNewController& whats_new() { return *whats_new_; }
+
+  // The interface sounds; null without a sound manager.
+  SoundManager* sound_manager() const { return sound_manager_.get(); }
+  void play_sound(std::string_view action);
+  static constexpr int GREETING_DELAY_MS = 500;
   // The radio's consent dialog (RadioHost), and the title its listener statistics carry.
   void show_radio_warning_dialog(const std::string& station_name,
                                  const std::vector<std::string>& warnings,
@@ -244,6 +261,9 @@ class ZorvexLauncher : public QMainWindow, public ui::ViewHost, public RadioHost
   void refresh_view(std::string_view view);
   // The sidebar's weather card on the window's settings; empty without weather services.
   std::function<QWidget*(QWidget*)> weather_card();
+  void create_sound_manager();
+  // The greeting, once per run after the first main interface, unless switched off.
+  void schedule_greeting();
   // The sidebar's radio card on the program's radio; empty without one.
   std::function<QWidget*(QWidget*)> radio_card();
 
@@ -262,8 +282,10 @@ class ZorvexLauncher : public QMainWindow, public ui::ViewHost, public RadioHost
   std::optional<GameUpdateController> game_updates_;
   std::optional<SelfUpdateController> self_update_;
   bool self_update_checked_ = false;
-  WhatsNewHandover* whats_new_ = nullptr;
   // Composed once the managers exist.
+  std::unique_ptr<SoundManager> sound_manager_;
+  std::optional<WhatsNewController> whats_new_;
+  bool greeting_scheduled_ = false;
   std::optional<GamesServices> games_;
   std::optional<GameActions> game_actions_;
   std::optional<NotificationsController> notifications_;

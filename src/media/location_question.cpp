@@ -28,17 +28,17 @@ LocationQuestion::LocationQuestion(QWidget* parent, std::function<void(Answer)> 
     : QDialog(parent) {
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(TITLE);
-  setFixedSize(WIDTH, HEIGHT);
   setModal(true);
   setStyleSheet(QString("QDialog { background: %1; }").arg(QString::fromStdString(std::string(ui::COLORS["bg"]))));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(30, 20, 30, 20);
   column->addWidget(new ui::ThemedLabel(this, "🌍", {.font_size = 55}), 0, Qt::AlignHCenter);
-  column->addWidget(new ui::ThemedLabel(this, "Zorvex Launcher chce poznać Twoją lokalizację",
-                                        {.font_size = 16, .bold = true}),
-                    0, Qt::AlignHCenter);
+  auto* title = new ui::ThemedLabel(this, "Zorvex Launcher chce poznać Twoją lokalizację",
+                                    {.font_size = 16, .bold = true, .wrap_width = CONTENT_WIDTH});
+  title->setAlignment(Qt::AlignHCenter);
+  column->addWidget(title);
   auto* text = new ui::ReadOnlyText(this, EXPLANATION, 130, 12);
-  text->setFixedWidth(420);
+  text->setFixedWidth(CONTENT_WIDTH);
   column->addWidget(text, 0, Qt::AlignHCenter);
 
   auto* buttons = new QHBoxLayout();
@@ -46,7 +46,7 @@ LocationQuestion::LocationQuestion(QWidget* parent, std::function<void(Answer)> 
                           Answer answer) {
     auto* b = new ui::ThemedButton(this, label,
                                    {.fill = std::string(fill), .text_color = std::string(text_color),
-                                    .width = 130, .height = 35});
+                                    .min_width = 130, .height = 35});
     connect(b, &QPushButton::clicked, this, [this, on_answer, answer] {
       close();
       on_answer(answer);
@@ -57,9 +57,12 @@ LocationQuestion::LocationQuestion(QWidget* parent, std::function<void(Answer)> 
   button("❌ Nie pozwalaj", ui::COLORS["danger"], ui::COLORS["text"], Answer::Refuse);
   button("✏️ Wpisz ręcznie", ui::COLORS["accent"], "black", Answer::TypeCity);
   column->addLayout(buttons);
+  // At least the size it was drawn for; taller or wider where the title wraps or a button's
+  // text needs the room, so no text is cut.
+  setFixedSize(sizeHint().expandedTo(QSize(WIDTH, HEIGHT)));
 
   if (const QScreen* screen = QGuiApplication::primaryScreen())
-    move(screen->geometry().center() - QPoint(WIDTH / 2, HEIGHT / 2));
+    move(screen->geometry().center() - QPoint(width() / 2, height() / 2));
 }
 
 }  // namespace zorvex

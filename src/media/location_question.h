@@ -17,6 +17,7 @@ class LocationQuestion : public QDialog {
   static constexpr const char* TITLE = "Dostęp do lokalizacji";
   static constexpr int WIDTH = 480;
   static constexpr int HEIGHT = 380;
+  static constexpr int CONTENT_WIDTH = 420;
 
   LocationQuestion(QWidget* parent, std::function<void(Answer)> on_answer);
 };

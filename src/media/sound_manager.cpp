@@ -22,6 +22,9 @@ void SoundManager::ChunkFree::operator()(Mix_Chunk* chunk) const { Mix_FreeChunk
 
 SoundManager::SoundManager(Options options)
     : options_(std::move(options)), sounds_dir_(options_.home / "effects") {
+  // SDL would otherwise take SIGINT and SIGTERM for a quit event of its own, which nobody reads:
+  // the launcher could no longer be ended by a signal.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
     Mix_Init(MIX_INIT_MP3);
     if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, MIX_DEFAULT_CHANNELS,

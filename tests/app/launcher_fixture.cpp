@@ -47,6 +47,11 @@ void LauncherTest::SetUp() {
   server.routes().Get("/games", [](const auto&, auto& res) {
     res.set_content("[]", "application/json");
   });
+  server.routes().Get("/api/whatsnew/", [this](const auto&, auto& res) {
+    std::lock_guard lock(whats_new_mutex_);
+    res.status = whats_new_answer.empty() ? 503 : 200;
+    res.set_content(whats_new_answer, "application/json");
+  });
   server.start();
   games_api = std::make_unique<GamesAPI>(GamesAPI::Options{
       .api_url = server.origin(), .home = home.path(), .start_auto_refresh = false});
@@ -99,6 +104,7 @@ std::unique_ptr<ZorvexLauncher> LauncherTest::make_launcher() {
             opened_folders.push_back(folder);
             return std::string();
           },
+      .api_url = server.origin(),
       .radio = radio,
       .toast_fade_step_ms = 1,
       .observer = [this](std::string_view step) { steps.emplace_back(step); },

@@ -105,10 +105,13 @@ class LauncherTest : public ::testing::Test {
   RadioManager* radio = nullptr;     // the program's radio, when a test gives one
   SettingsController::SpeedLimit download_speed_limit;  // when a test gives one
   std::vector<std::filesystem::path> opened_folders;  // shown in the file browser
+  // What "/api/whatsnew/" answers (set before the window asks); empty: 503.
+  std::string whats_new_answer;
   ConsoleCapture console;
 
  private:
   ui::DialogRunner previous_runner_;
+  std::mutex whats_new_mutex_;
   std::mutex health_mutex_;
   std::condition_variable health_released_;
   bool health_held_ = false;

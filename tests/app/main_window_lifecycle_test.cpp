@@ -29,7 +29,8 @@ TEST_F(LauncherTest, ASignedInStartBuildsInOrderShowsAfter100MsAndTheStoreOnceLo
 
   EXPECT_EQ(steps, (Steps{"sign_in_gate", "load_token", "background", "managers", "db",
                           "game_manager", "group_chat_manager", "discord_rpc", "toast_manager",
-                          "update_checker_and_executor", "radio_manager", "playtime_tracker",
+                          "update_checker_and_executor", "sound_manager", "radio_manager",
+                          "playtime_tracker",
                           "search_debouncer", "shortcuts", "window_icon"}));
   EXPECT_EQ(launcher->windowTitle(), "ZORVEX LAUNCHER v" + QString::fromUtf8(VERSION.data(), VERSION.size()));
   EXPECT_EQ(launcher->minimumSize(), QSize(1200, 700));

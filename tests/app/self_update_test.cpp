@@ -68,7 +68,7 @@ class SelfUpdateTest : public ::testing::Test {
             .launcher_executable = home / "zorvex-launcher",
             .launcher_pid = 1}),
         .busy = [this] { return busy; },
-        .whats_new = [this] { return &handover; },
+        .show_whats_new_with_update = [this] { ++whats_new; },
         .stop_for_update = [this] { ++stops; },
     });
   }
@@ -131,12 +131,7 @@ class SelfUpdateTest : public ::testing::Test {
   std::map<std::string, std::string> files;
   std::size_t launcher_size = 1000;
   bool busy = false;
-  // Counts the what's-new windows asked for.
-  struct CountingHandover : WhatsNewHandover {
-    void _show_whatsnew_with_update() override { ++shown; }
-    int shown = 0;
-  } handover;
-  int& whats_new = handover.shown;
+  int whats_new = 0;  // what's-new windows asked for
   int stops = 0;
   std::unique_ptr<SelfUpdateController> controller;
 

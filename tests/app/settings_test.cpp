@@ -147,9 +147,8 @@ TEST_F(SettingsTest, TheGamesFolderIsCreatedWhenMissingAndShown) {
   find<ui::ThemedButton>("Otwórz folder gier")->click();
   EXPECT_TRUE(std::filesystem::is_directory(games));
   EXPECT_EQ(opened_folders, std::vector<std::filesystem::path>{games});
-  // The update check runs; what's new waits for its window.
   EXPECT_TRUE(find<ui::ThemedButton>("Sprawdź aktualizacje wszystkich gier")->isEnabled());
-  EXPECT_FALSE(find<ui::ThemedButton>("📋 Pokaż najnowsze zmiany")->isEnabled());
+  EXPECT_TRUE(find<ui::ThemedButton>("📋 Pokaż najnowsze zmiany")->isEnabled());
 }
 
 // The poller as the settings see it.

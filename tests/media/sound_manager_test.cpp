@@ -15,6 +15,8 @@
 
 #include <atomic>
 
+#include <csignal>
+
 #include <sys/stat.h>
 
 namespace zorvex {
@@ -199,6 +201,19 @@ TEST_F(SoundManagerTest, RedownloadFetchesThePackAfresh) {
   EXPECT_EQ(server_.requests("GET", "/files/pack.zip").size(), 1u);
   EXPECT_TRUE(sounds->is_download_complete());
   EXPECT_TRUE(plays(*sounds, "click"));
+}
+
+TEST_F(SoundManagerTest, LeavesTheProcessSignalsAlone) {
+  write_pack_files(home_ / "effects");
+  server_.start();
+  struct sigaction before {};
+  ::sigaction(SIGTERM, nullptr, &before);
+  auto sounds = make(server_.url("pack.zip"));
+  struct sigaction during {};
+  ::sigaction(SIGTERM, nullptr, &during);
+  EXPECT_EQ(during.sa_handler, before.sa_handler);
+  ::sigaction(SIGINT, nullptr, &during);
+  EXPECT_EQ(during.sa_handler, SIG_DFL);
 }
 
 }  // namespace

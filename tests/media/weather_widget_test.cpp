@@ -4,6 +4,7 @@
 #include "support/console_capture.h"
 #include "support/manual_dispatcher.h"
 #include "support/test_pictures.h"
+#include "support/text_fit_check.h"
 #include "ui/kit/dialogs.h"
 #include "ui/run_posts.h"
 #include "weather_server.h"
@@ -96,6 +97,8 @@ TEST_F(WeatherWidgetTest, WithoutACityTheAddressIsLookedUpOnlyAfterTheUserAllows
   server_.geolocation.body = R"({"city": "Skarżysko-Kamienna"})";
   WeatherWidget* weather = card();
   ASSERT_TRUE(QTest::qWaitFor([] { return open_window<LocationQuestion>() != nullptr; }, 5000));
+  EXPECT_EQ(testing::clipped_texts(*open_window<LocationQuestion>()), QStringList());
+  open_window<LocationQuestion>()->grab().save(testing::picture_file("location_question.png"));
   dispatcher_->run_due();
   EXPECT_TRUE(server_.targets().empty());
 

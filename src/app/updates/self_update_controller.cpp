@@ -35,10 +35,8 @@ void SelfUpdateController::check_and_run_updater() {
     if (!updater._check_and_prepare_update()) return console::line("✅ Brak aktualizacji");
     console::line("🔄 Wykryto aktualizację!");
     ui::post(guard, [this] {
-      WhatsNewHandover* whats_new = options_.whats_new ? options_.whats_new() : nullptr;
-      if (whats_new == nullptr) return;
       try {
-        whats_new->_show_whatsnew_with_update();
+        if (options_.show_whats_new_with_update) options_.show_whats_new_with_update();
       } catch (const std::exception& e) {
         console::print("⚠️ Błąd pokazywania Co nowego: {}", e.what());
       }

@@ -2,7 +2,6 @@
 
 #include "app/updates/exit_update_dialog.h"
 #include "app/updates/update_countdown_dialog.h"
-#include "app/updates/whats_new_handover.h"
 #include "core/task_group.h"
 #include "ui/kit/view_guard.h"
 #include "updates/self_updater.h"
@@ -31,8 +30,9 @@ class SelfUpdateController {
     // Whether a download or a game update runs: the countdown's end then schedules the update
     // for the exit instead of ending them.
     std::function<bool()> busy;
-    // The what's-new window beside an update found at start; null until one is handed over.
-    std::function<WhatsNewHandover*()> whats_new;
+    // The what's-new window beside an update found at start (the what's-new windows'
+    // check_and_show_whats_new).
+    std::function<void()> show_whats_new_with_update;
     // The regular shutdown without its countdown; the event loop ends a second later.
     std::function<void()> stop_for_update;
   };
