@@ -110,8 +110,11 @@ def filter_while_reading(name):
 def play(name, shots):
     open_library()
     press(wait(lambda: find("push button", "Zainstalowane"), 10, "no Zainstalowane filter"))
-    wait(lambda: card_button(name, "▶ Graj"), 30,
-         f"offline, the library does not offer ▶ Graj for {name}")
+    # The cards of "Wszystkie" may still be on the screen until the filtered list replaces them
+    # (the library also holds the game whose download was cancelled): a button pressed there goes
+    # with them.
+    wait(lambda: card_button(name, "▶ Graj") and not find("push button", "⬇ Instaluj"), 30,
+         f"offline, the library does not offer ▶ Graj for {name} alone")
     screenshot(shots, MAIN_TITLE, "library_offline.png")
     # The list may be rebuilt while the screenshot is taken (the status monitor's probe): the
     # button is looked up again when it is pressed.

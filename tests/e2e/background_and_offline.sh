@@ -66,6 +66,9 @@ close_launcher
 stop_server
 start_launcher
 wait_for 60 window_shown "$ZORVEX_MAIN_TITLE" || fail "no main window without the server"
+# The library opened while the catalogue's disk copy is still read is shown again once the whole
+# copy is in, and a press in between goes with the first cards.
+wait_for 60 logged "gier z dysku" || fail "the catalogue's disk copy was not read without the server"
 step play "$installed_name" "$shots" || fail "offline, the installed game could not be played"
 logged "📁 Biblioteka z kopii na dysku" || fail "the library did not come from its disk copy"
 echo "background install, cancel at once, filter under a screen reader and offline play passed"

@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -44,6 +45,12 @@ class CardShelf : public QAbstractScrollArea {
 
   // Answers posted for this area carry it, so they are dropped once the area has gone.
   std::weak_ptr<const void> guard() const { return guard_.guard(); }
+  // Refreshes run side by side and may answer in any order: each takes a turn when it is asked,
+  // and only the answer to the latest turn is shown, so an older question's late answer (the
+  // filter before, the catalogue before) neither replaces a newer one nor rebuilds the cards
+  // under the user's pointer once more.
+  std::uint64_t take_turn() { return ++turns_; }
+  bool is_latest(std::uint64_t turn) const { return turn == turns_; }
 
   void show_message(const QString& text, LabelStyle style);
   // Card i goes to row i / columns, column i % columns.
@@ -90,6 +97,7 @@ class CardShelf : public QAbstractScrollArea {
   MakeCard make_;
   std::map<std::size_t, QWidget*> made_;  // null: tried, and not made
   QTimer batches_;
+  std::uint64_t turns_ = 0;
   ViewGuard guard_;
 };
 
