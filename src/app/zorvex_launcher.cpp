@@ -232,7 +232,7 @@ void ZorvexLauncher::compose_window_views() {
               [this](const std::string& game_id) { show_store_game_details_by_id(game_id); },
           .open_chat_with_friend =
               [this](const std::string& friend_name) { open_chat_with_friend(friend_name); },
-          .play_notification_sound = {},
+          .play_notification_sound = [this] { play_notification_sound(); },
           .mark_notification_read = [this](std::int64_t id) { db_->mark_notification_read(id); }},
       env_.make_notification_poller);
 

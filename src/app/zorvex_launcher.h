@@ -184,6 +184,7 @@ class ZorvexLauncher : public QMainWindow, public ui::ViewHost, public RadioHost
   // The interface sounds; null without a sound manager.
   SoundManager* sound_manager() const { return sound_manager_.get(); }
   void play_sound(std::string_view action);
+  void play_notification_sound() { play_sound("notification"); }
   static constexpr int GREETING_DELAY_MS = 500;
   // The radio's consent dialog (RadioHost), and the title its listener statistics carry.
   void show_radio_warning_dialog(const std::string& station_name,
