@@ -102,11 +102,10 @@ TEST_F(LauncherTest, SocialPollingRunsWithTheServicesAndStopsAtLogoutAndShutdown
 
   launcher->logout();
   EXPECT_FALSE(polling.is_running());
-  const std::size_t waiting = dispatcher->pending();
   sign_in_success();  // signed in again: the services start again
-  wait_for_posts(waiting + 1);
-  dispatcher->run_due();
-  EXPECT_TRUE(polling.is_running());
+  // Other workers of the first interface (its status probe) may post first: wait for the
+  // services, not for a number of posts.
+  EXPECT_TRUE(dispatcher->run_until([&] { return polling.is_running(); }));
 
   launcher->_shutdown();
   EXPECT_FALSE(polling.is_running());

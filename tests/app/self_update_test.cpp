@@ -131,7 +131,7 @@ class SelfUpdateTest : public ::testing::Test {
   std::map<std::string, std::string> files;
   std::size_t launcher_size = 1000;
   bool busy = false;
-  int whats_new = 0;
+  int whats_new = 0;  // what's-new windows asked for
   int stops = 0;
   std::unique_ptr<SelfUpdateController> controller;
 

@@ -34,7 +34,13 @@ void SelfUpdateController::check_and_run_updater() {
     }
     if (!updater._check_and_prepare_update()) return console::line("✅ Brak aktualizacji");
     console::line("🔄 Wykryto aktualizację!");
-    ui::post(guard, [this] { call_ignoring_failure(options_.show_whats_new_with_update); });
+    ui::post(guard, [this] {
+      try {
+        if (options_.show_whats_new_with_update) options_.show_whats_new_with_update();
+      } catch (const std::exception& e) {
+        console::print("⚠️ Błąd pokazywania Co nowego: {}", e.what());
+      }
+    });
     ui::post(guard, [this] { _show_update_countdown(); }, COUNTDOWN_DELAY_MS);
   });
 }

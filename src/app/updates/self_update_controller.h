@@ -30,7 +30,8 @@ class SelfUpdateController {
     // Whether a download or a game update runs: the countdown's end then schedules the update
     // for the exit instead of ending them.
     std::function<bool()> busy;
-    // The what's-new window beside an update found at start.
+    // The what's-new window beside an update found at start (the what's-new windows'
+    // check_and_show_whats_new).
     std::function<void()> show_whats_new_with_update;
     // The regular shutdown without its countdown; the event loop ends a second later.
     std::function<void()> stop_for_update;
