@@ -16,7 +16,6 @@
 namespace zorvex {
 namespace {
 
-constexpr int SONG_WRAP = 160;
 constexpr int STATUS_WRAP = 200;
 
 std::string colour(const char* key) { return std::string(ui::COLORS[key]); }
@@ -76,11 +75,12 @@ RadioWidget::RadioWidget(QWidget* parent, RadioManager& radio_manager)
   auto* song_row = new QHBoxLayout(song_panel);
   song_row->setContentsMargins(10, 8, 10, 8);
   note_ = new ui::ThemedLabel(song_panel, "🎵", {.font_size = 14});
-  song_ = new ui::ThemedLabel(song_panel, ui::qt_text(radio_.get_current_song()),
-                              {.font_size = 10, .wrap_width = SONG_WRAP});
+  // One line: a long title ends in "…" with the whole of it in the tooltip.
+  song_ = new ui::ElidedLabel(song_panel, ui::qt_text(radio_.get_current_song()), 10, false,
+                              ui::COLORS["text"]);
   song_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   song_row->addWidget(note_, 0, Qt::AlignTop);
-  song_row->addWidget(song_, 1, Qt::AlignLeft | Qt::AlignVCenter);
+  song_row->addWidget(song_, 1);
   column->addWidget(song_panel);
 
   play_ = new ui::ThemedButton(this, "▶", {.fill = colour("accent"),
@@ -134,7 +134,7 @@ void RadioWidget::step_station(int step) {
   const int index = found == slugs.end() ? 0 : static_cast<int>(found - slugs.begin());
   radio_.switch_station(slugs[static_cast<size_t>(((index + step) % count + count) % count)]);
   show_station();
-  song_->set_text("Ładowanie...");
+  song_->set_full_text("Ładowanie...");
 }
 
 void RadioWidget::show_station() {
@@ -184,7 +184,7 @@ void RadioWidget::refresh() {
   if (const auto problem = radio_.take_playback_problem()) show_problem(ui::qt_text(*problem));
   const QString song = ui::qt_text(radio_.get_current_song());
   if (song != song_->text()) {
-    song_->set_text(song);
+    song_->set_full_text(song);
     note_->set_text("🎵✨");
     ui::post(guard_.guard(), [this] { note_->set_text("🎵"); }, NOTE_FLASH_MS);
   }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/kit/elided_label.h"
 #include "ui/kit/themed_frame.h"
 #include "ui/kit/view_guard.h"
 
@@ -39,7 +40,7 @@ class RadioWidget : public ui::ThemedFrame {
   ui::ThemedLabel* icon_label() const { return icon_; }
   ui::ThemedLabel* adult_badge() const { return badge_; }
   ui::ThemedLabel* note_label() const { return note_; }
-  ui::ThemedLabel* song_label() const { return song_; }
+  ui::ElidedLabel* song_label() const { return song_; }
   QSlider* volume_slider() const { return slider_; }
   ui::ThemedLabel* volume_label() const { return volume_; }
   ui::ThemedLabel* status_label() const { return status_; }
@@ -64,7 +65,7 @@ class RadioWidget : public ui::ThemedFrame {
   ui::ThemedLabel* icon_ = nullptr;
   ui::ThemedLabel* badge_ = nullptr;
   ui::ThemedLabel* note_ = nullptr;
-  ui::ThemedLabel* song_ = nullptr;
+  ui::ElidedLabel* song_ = nullptr;
   QSlider* slider_ = nullptr;
   ui::ThemedLabel* volume_ = nullptr;
   ui::ThemedLabel* dot_ = nullptr;

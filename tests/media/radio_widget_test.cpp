@@ -183,6 +183,12 @@ TEST_F(RadioWidgetTest, ANewSongFlashesTheNoteForHalfASecond) {
   EXPECT_EQ(card->note_label()->text(), "🎵✨");
   dispatcher_->advance(1);
   EXPECT_EQ(card->note_label()->text(), "🎵");
+
+  set_song("Pixel Wanderers - Długa Podróż Przez Gwiazdozbiór Oriona");
+  ASSERT_TRUE(testing::eventually([&] { return radio_->get_current_song().starts_with("Pixel"); }));
+  dispatcher_->advance(RadioWidget::FIRST_REFRESH_MS);
+  EXPECT_TRUE(card->song_label()->elided());
+  EXPECT_TRUE(testing::clipped_texts(*card).isEmpty()) << testing::clipped_texts(*card).join("\n").toStdString();
   refresh();
   EXPECT_EQ(card->note_label()->text(), "🎵") << "the same song flashes nothing";
 }

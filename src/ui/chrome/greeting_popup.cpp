@@ -23,7 +23,6 @@ GreetingPopup::GreetingPopup(QWidget* master, const std::optional<QString>& user
     : QDialog(master), options_(std::move(options)) {
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(TITLE);
-  setFixedSize(WIDTH, HEIGHT);
   setModal(true);
   setStyleSheet(QString("QDialog { background: %1; }").arg(qt_text(COLORS["bg_secondary"])));
   if (master) {
@@ -63,6 +62,8 @@ GreetingPopup::GreetingPopup(QWidget* master, const std::optional<QString>& user
   buttons->addWidget(never);
   buttons->addStretch();
   column->addLayout(buttons);
+  // The size it was drawn for, wider where the longest greeting needs the room.
+  setFixedSize(sizeHint().expandedTo(QSize(WIDTH, HEIGHT)));
 
   close_timer_.setSingleShot(true);
   connect(&close_timer_, &QTimer::timeout, this, &QDialog::reject);

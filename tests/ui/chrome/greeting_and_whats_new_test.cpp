@@ -1,6 +1,7 @@
 #include "core/json_file.h"
 #include "support/temp_dir.h"
 #include "support/test_pictures.h"
+#include "support/text_fit_check.h"
 #include "ui/chrome/greeting_popup.h"
 #include "ui/chrome/what_new_widget.h"
 #include "ui/kit/themed_button.h"
@@ -85,6 +86,15 @@ TEST(Greeting, GreetsByNameChimesAndClosesItselfOrNeverComesBack) {
   EXPECT_EQ(never_again, 1);  // its failure does not keep the window open
   EXPECT_TRUE(QTest::qWaitFor([&] { return greeting.isNull(); }, 5000));
   EXPECT_EQ(sounds.size(), 4u);
+}
+
+TEST(Greeting, EveryGreetingIsShownWhole) {
+  for (const int hour : {3, 9, 14, 20}) {
+    SCOPED_TRACE(hour);
+    GreetingPopup greeting(nullptr, QString("kosmonauta"), {.hour = hour, .close_after_ms = 60'000});
+    greeting.show();
+    EXPECT_EQ(testing::clipped_texts(greeting), QStringList());
+  }
 }
 
 class WhatNewTest : public ::testing::Test {
