@@ -92,6 +92,16 @@ std::optional<QString> cut_by_ancestor(const QWidget& widget, const QString& tex
   return std::nullopt;
 }
 
+// The part of the widget that its ancestors leave on the screen, in the window's coordinates:
+// a text scrolled out of its area's viewport hides nothing outside it.
+QRect shown_area(const QWidget& widget, const QWidget& window) {
+  QRect area(widget.mapTo(&window, QPoint(0, 0)), widget.size());
+  for (const QWidget* parent = widget.parentWidget(); parent != nullptr && parent != &window;
+       parent = parent->parentWidget())
+    area &= QRect(parent->mapTo(&window, QPoint(0, 0)), parent->size());
+  return area;
+}
+
 }  // namespace
 
 QStringList clipped_texts(QWidget& window) {
@@ -120,7 +130,7 @@ QStringList clipped_texts(QWidget& window) {
     if (text.isEmpty()) continue;
     if (!problem) problem = cut_by_ancestor(*widget, text);
     if (problem) problems << *problem;
-    shown.push_back({widget, text, QRect(widget->mapTo(&window, QPoint(0, 0)), widget->size())});
+    shown.push_back({widget, text, shown_area(*widget, window)});
   }
   // A text that lies over another one hides part of it.
   for (std::size_t i = 0; i < shown.size(); ++i)
