@@ -100,11 +100,12 @@ void StoreView::show_games(ui::CardShelf& area, const std::shared_ptr<const Answ
                       {.font_size = 20, .text_color = std::string(ui::COLORS["text_muted"])});
     return;
   }
-  area.show_cards(games->positions.size(), [this, games](QWidget* host, std::size_t index) -> QWidget* {
+  area.show_cards(games->positions.size(), [this, games](QWidget* host, std::size_t index,
+                                                         QWidget* spare) -> QWidget* {
     try {
       ui::GameCardCallbacks callbacks;
       callbacks.on_click = [this](const GamePtr& game) { actions_.open_store_game_details(game); };
-      return new ui::GameCard(host, games->game(index), {}, std::move(callbacks));
+      return ui::GameCard::bound(host, spare, games->game(index), {}, std::move(callbacks));
     } catch (const std::exception& e) {
       console::print("Błąd: {}", e.what());
       return nullptr;
