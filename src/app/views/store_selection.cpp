@@ -21,7 +21,9 @@ std::vector<std::uint32_t> store_games(const std::vector<GamePtr>& catalogue, co
   if (search.empty()) kept.reserve(catalogue.size() - std::min(catalogue.size(), owned.size()));
   for (std::size_t position = 0; position < catalogue.size(); ++position) {
     const GamePtr& game = catalogue[position];
-    if (!game || owned.contains(game->id_view())) continue;
+    // Only a question that needs a record reads it: a hundred thousand records read for nothing
+    // are a hundred thousand cache misses before the first row.
+    if (!game || (!owned.empty() && owned.contains(game->id_view()))) continue;
     if (search.empty() || utf8_lower(game->name()).find(search) != std::string::npos)
       kept.push_back(static_cast<std::uint32_t>(position));
   }
