@@ -103,6 +103,10 @@ class LibrarySelectionTest : public ::testing::Test {
                             return id == "b" ? ordered_json{{"has_update", true},
                                                             {"new_version", "1.1"}}
                                              : ordered_json{{"has_update", false}};
+                          },
+                          // An installed game plays, whatever an old pause of its download says.
+                          .is_download_paused = [](const std::string& id) {
+                            return id == "a" || id == "d";
                           }});
   }
 
@@ -150,7 +154,10 @@ TEST_F(LibrarySelectionTest, InstalledStatePathsAndUpdateAnswersPerCard) {
   EXPECT_FALSE(folder_gone.installed);
   EXPECT_EQ(folder_gone.install_path, (home / "Games" / "c").string());
 
+  EXPECT_FALSE(by_server.download_paused);
+  EXPECT_FALSE(folder_gone.download_paused);
   EXPECT_FALSE(favourite.installed);
+  EXPECT_TRUE(favourite.download_paused);
   EXPECT_EQ(favourite.game->name(), "Diuna");
   EXPECT_EQ(favourite.game->icon(), "🎮");  // the details get the record's defaults
 

@@ -33,7 +33,7 @@ constexpr int MENU_SIZE = 35;
 constexpr int CORNER_RADIUS = 16;
 constexpr int BANNER_RADIUS = 12;
 
-enum class CardAction { update, play, install };
+enum class CardAction { update, play, install, resume };
 
 struct ActionLook {
   QString text;
@@ -45,7 +45,7 @@ struct ActionLook {
 std::optional<CardAction> chosen_action(const GameCardState& state) {
   if (state.has_update) return CardAction::update;
   if (state.is_installed) return CardAction::play;
-  if (state.in_library) return CardAction::install;
+  if (state.in_library) return state.download_paused ? CardAction::resume : CardAction::install;
   return std::nullopt;
 }
 
@@ -57,6 +57,8 @@ ActionLook look_of(CardAction action) {
       return {"▶ Graj", COLORS["accent"], COLORS["accent_hover"], 12};
     case CardAction::install:
       return {"⬇ Instaluj", COLORS["success"], COLORS["success_hover"], 12};
+    case CardAction::resume:
+      return {"▶ Wznów", COLORS["warning"], COLORS["warning_hover"], 12};
   }
   return {};
 }
@@ -240,6 +242,7 @@ void GameCard::build_footer_buttons() {
       connect(action_button_, &QPushButton::clicked, this, &GameCard::press_play);
       break;
     case CardAction::install:
+    case CardAction::resume:
       connect(action_button_, &QPushButton::clicked, this, &GameCard::press_install);
       break;
   }

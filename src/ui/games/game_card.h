@@ -31,6 +31,9 @@ struct GameCardState {
   std::string install_path;
   bool has_update = false;
   UpdateInfo update_info;
+  // A library game whose download was paused: the card offers to resume it instead of a new
+  // install (the install callback serves both, the download dialog knows the difference).
+  bool download_paused = false;
 };
 
 class GameCard;

@@ -89,6 +89,9 @@ TEST_F(GameCardTest, ActionButtonFollowsTheState) {
       {{.in_library = true, .is_installed = true}, "▶ Graj", COLORS["accent"]},
       {{.is_installed = true, .has_update = true}, "🔄 Aktualizuj", COLORS["warning"]},
       {{.in_library = true, .has_update = true}, "🔄 Aktualizuj", COLORS["warning"]},
+      {{.in_library = true, .download_paused = true}, "▶ Wznów", COLORS["warning"]},
+      {{.in_library = true, .is_installed = true, .download_paused = true}, "▶ Graj",
+       COLORS["accent"]},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text.toStdString());
@@ -114,6 +117,7 @@ TEST_F(GameCardTest, DemoGamesShowEveryTextWholeOrShortenedWithATooltip) {
       {.in_library = true},
       {.in_library = true, .is_installed = true, .install_path = "/g"},
       {.in_library = true, .is_installed = true, .install_path = "/g", .has_update = true},
+      {.in_library = true, .download_paused = true},
   };
   for (const int width : {270, GameCard::CARD_WIDTH}) {
     for (const GamePtr& game : testing::demo_records()) {
@@ -152,6 +156,10 @@ TEST_F(GameCardTest, ButtonsHandTheirActionToTheOwner) {
   EXPECT_EQ(action_text(*install), "⏳");
   EXPECT_FALSE(install->action_button()->isEnabled());
 
+  GameCard* resume = card(R"({"id": "r1"})", {.in_library = true, .download_paused = true}, callbacks);
+  QTest::mouseClick(resume->action_button(), Qt::LeftButton);
+  EXPECT_EQ(action_text(*resume), "⏳");
+
   GameCard* play =
       card(R"({"id": "p1"})", {.is_installed = true, .install_path = "/g/p1"}, callbacks);
   QTest::mouseClick(play->action_button(), Qt::LeftButton);
@@ -178,7 +186,7 @@ TEST_F(GameCardTest, ButtonsHandTheirActionToTheOwner) {
   QTest::mouseClick(unwired->menu_button(), Qt::LeftButton);
   EXPECT_EQ(action_text(*unwired), "⬇ Instaluj");
 
-  EXPECT_EQ(calls, (std::vector<std::string>{"install i1", "play p1 /g/p1",
+  EXPECT_EQ(calls, (std::vector<std::string>{"install i1", "install r1", "play p1 /g/p1",
                                              "menu p1 installed /g/p1", "update u1 2.0"}));
 }
 
