@@ -182,6 +182,7 @@ void ZorvexLauncher::compose_game_views() {
         return game_updates_->check_game_updates(game_id, version);
       })
                                                 : UpdateCheck(),
+      .is_download_paused = env_.is_download_paused,
       .manual_check_updates = [this] { manual_check_updates(); },
       .show_update_dialog =
           [this](const std::string& game_id, const nlohmann::ordered_json& update_info,
