@@ -72,6 +72,8 @@ struct LauncherEnvironment {
   std::function<bool()> downloads_running;
   // Whether a game downloads now; unset: none does.
   std::function<bool(const std::string& game_id)> is_installing;
+  // Whether a game's download waits paused; unset: none does.
+  std::function<bool(const std::string& game_id)> is_download_paused;
   // The window's Discord presence, connecting as it is made; unset: there is none.
   std::function<std::unique_ptr<media::DiscordRichPresence>()> make_discord_presence;
   // The download speed limit of the settings; unset, the settings cannot change it.

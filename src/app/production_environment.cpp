@@ -111,6 +111,8 @@ LauncherEnvironment production_environment(ProgramInstances& instances) {
             return status.active + status.queued > 0;
           },
       .is_installing = [&downloads](const std::string& game_id) { return downloads.has_job(game_id); },
+      .is_download_paused =
+          [&downloads](const std::string& game_id) { return downloads.is_paused(game_id); },
       .make_discord_presence =
           [] {
             const DeploymentSettings& settings = deployment();

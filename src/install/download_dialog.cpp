@@ -224,6 +224,8 @@ void DownloadDialog::turn_button_into_close(const char* color_key) {
 void DownloadDialog::done(int result) {
   QDialog::done(result);
   if (!lifetime_.closed() && cancelled_) emit cancelled();
+  // The card that opened the dialog waits with "⏳": the owner shows the game paused instead.
+  if (!lifetime_.closed() && paused_ && on_ended_unseen_) on_ended_unseen_();
   // The clean-up's worker is joined when the dialog goes; it finishes first.
   lifetime_.close();
 }

@@ -93,11 +93,15 @@ bool HTTPNotificationManager::_start_up() {
 }
 
 void HTTPNotificationManager::tick() {
-  if (!_start_up()) return;
+  if (!_start_up()) {
+    // The loop runs this again straight after: the next try comes after a pause, not at once.
+    wait(options_.signed_out_wait);
+    return;
+  }
   for (;;) {
     const auto me = options_.username ? options_.username() : std::nullopt;
     if (!me || me->empty()) {
-      if (!loop_.wait(options_.signed_out_wait)) break;
+      if (!wait(options_.signed_out_wait)) break;
       continue;
     }
     bool ok = false;
@@ -111,9 +115,15 @@ void HTTPNotificationManager::tick() {
       ok = false;
     }
     _adjust_interval(ok);
-    if (!loop_.wait(interval())) break;
+    if (!wait(interval())) break;
   }
   final_save();
+}
+
+bool HTTPNotificationManager::wait(std::chrono::milliseconds duration) {
+  // On the poller's clock, so that a test can walk the loop through its intervals.
+  options_.clock->sleep_for_unless(duration, [this] { return !running_; });
+  return running_;
 }
 
 void HTTPNotificationManager::_save_if_dirty() {

@@ -105,6 +105,8 @@ class HTTPNotificationManager {
   };
 
   void tick();
+  // Waits `duration`; false when stop() came meanwhile.
+  bool wait(std::chrono::milliseconds duration);
   void final_save();
   net::HeaderMap headers() const;
   net::Response exchange(net::Request request, const net::HeaderMap& headers);

@@ -89,6 +89,8 @@ class ViewsTest : public ::testing::Test {
   // Empties the content area, as switching views does, and builds the view.
   void show(ui::ViewBuilder& view);
   // Waits for the refresh's worker to post, runs what it posted and lets the cards be built.
+  // Only for a refresh asked outside the dispatcher: one asked by a posted function may have its
+  // answer run by the same run_due, and then no post comes (wait with run_until instead).
   void finish_refresh();
   // Runs what workers post, and the event loop, until `done` holds (threads finishing, no
   // interval); false when it never does.

@@ -25,6 +25,13 @@ std::vector<std::string> ids_of(const Items& items) {
   return ids;
 }
 
+std::vector<GamePtr> positions_in(const std::vector<GamePtr>& catalogue,
+                                  const std::vector<std::uint32_t>& positions) {
+  std::vector<GamePtr> games;
+  for (const std::uint32_t position : positions) games.push_back(catalogue.at(position));
+  return games;
+}
+
 TEST(StoreSelectionTest, KeepsUnownedGamesWhoseLowerCasedNameContainsTheUntrimmedSearch) {
   const std::vector<GamePtr> catalogue = {
       game_record({{"id", "witcher"}, {"name", "The Witcher"}, {"developer", "Redzi"}}),
@@ -50,7 +57,8 @@ TEST(StoreSelectionTest, KeepsUnownedGamesWhoseLowerCasedNameContainsTheUntrimme
       {"nic", {}, {}},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(ids_of(store_games(catalogue, c.owned, c.search)), c.expected)
+    EXPECT_EQ(ids_of(positions_in(catalogue, store_games(catalogue, c.owned, c.search))),
+              c.expected)
         << "search '" << c.search << "'";
 }
 
@@ -95,6 +103,10 @@ class LibrarySelectionTest : public ::testing::Test {
                             return id == "b" ? ordered_json{{"has_update", true},
                                                             {"new_version", "1.1"}}
                                              : ordered_json{{"has_update", false}};
+                          },
+                          // An installed game plays, whatever an old pause of its download says.
+                          .is_download_paused = [](const std::string& id) {
+                            return id == "a" || id == "d";
                           }});
   }
 
@@ -142,7 +154,10 @@ TEST_F(LibrarySelectionTest, InstalledStatePathsAndUpdateAnswersPerCard) {
   EXPECT_FALSE(folder_gone.installed);
   EXPECT_EQ(folder_gone.install_path, (home / "Games" / "c").string());
 
+  EXPECT_FALSE(by_server.download_paused);
+  EXPECT_FALSE(folder_gone.download_paused);
   EXPECT_FALSE(favourite.installed);
+  EXPECT_TRUE(favourite.download_paused);
   EXPECT_EQ(favourite.game->name(), "Diuna");
   EXPECT_EQ(favourite.game->icon(), "🎮");  // the details get the record's defaults
 

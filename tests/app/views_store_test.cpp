@@ -76,10 +76,10 @@ TEST_F(StoreViewTest, AStoreOpenedOnTheFirstScreenfulShowsTheWholeCatalogueOnceI
 
   publish_numbered_games(7);  // the whole copy, adopted on the reader's worker
   std::thread([waiter = services.catalogue_waiters.front()] { waiter(); }).join();
-  wait_for_posts();
-  dispatcher->run_due();  // the refresh it posted
-  finish_refresh();
-  EXPECT_EQ(shelf().card_count(), 7u);
+  // The refresh it posted asks a worker, whose answer may come in while the refresh is still
+  // being run and be run in the same turn: wait for what it shows, not for a post.
+  ASSERT_TRUE(run_until([&] { return shelf().card_count() == 7u; }));
+  finish_batches(shelf());
 
   // Opened once the copy is read, the store asks no more.
   services.catalogue_loading = false;

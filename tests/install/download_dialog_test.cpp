@@ -246,7 +246,8 @@ TEST_F(DownloadDialogTest, ClosingTheWindowLeavesTheDownloadRunning) {
 }
 
 // "⏸ Wstrzymaj" keeps the partial archive; a dialog opened later for the game shows it paused and
-// waits for "▶ Wznów", which finishes the installation.
+// waits for "▶ Wznów", which finishes the installation. The owner hears of the pause once the
+// dialog closes.
 TEST_F(DownloadDialogTest, APausedDownloadWaitsInItsDialogUntilResumed) {
   serve(true);
   QPointer<DownloadDialog> dialog = open_while_transferring();
@@ -259,6 +260,7 @@ TEST_F(DownloadDialogTest, APausedDownloadWaitsInItsDialogUntilResumed) {
   EXPECT_TRUE(std::filesystem::exists(archive_file()));
   dialog->close();
   run_deferred_deletes();
+  EXPECT_EQ(ended_unseen_, 1) << "the owner shows the game paused";
 
   server_.release("g1.zip");
   QPointer<DownloadDialog> again = open();

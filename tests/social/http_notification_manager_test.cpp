@@ -6,7 +6,7 @@
 #include "social_server.h"
 #include "support/console_capture.h"
 #include "support/eventually.h"
-#include "support/manual_clock.h"
+#include "support/stepped_clock.h"
 #include "support/manual_dispatcher.h"
 #include "support/temp_dir.h"
 
@@ -96,7 +96,6 @@ class NotificationPollerTest : public ::testing::Test {
             .host = &host,
             .host_guard = host_alive,
             .clock = &clock,
-            .signed_out_wait = 5ms,
             .start_thread = thread};
   }
   // A poller driven by the test: started up, its document loaded.
@@ -125,7 +124,7 @@ class NotificationPollerTest : public ::testing::Test {
 
   testing::TempDir home;
   SocialServer server;
-  testing::ManualClock clock;
+  testing::SteppedClock clock;
   std::shared_ptr<testing::ManualDispatcher> dispatcher = std::make_shared<testing::ManualDispatcher>();
   RecordingHost host;
   std::shared_ptr<char> host_alive = std::make_shared<char>();
@@ -260,13 +259,59 @@ TEST_F(NotificationPollerTest, AnAbsentServerFailsTheCycle) {
   EXPECT_FALSE(cycle(*notifier));
 }
 
+TEST_F(NotificationPollerTest, TheLoopBacksOffWhileTheServerFailsAndComesBackByFiveSecondsACycle) {
+  server.answer("GET /api/friends/ala", {503, "{}"});
+  auto notifier = std::make_unique<HTTPNotificationManager>(options(true));
+  std::vector<std::chrono::milliseconds> expected = {30s, 30s, 60s, 120s};  // four failed cycles
+  for (auto step = 115s; step >= 30s; step -= 5s) expected.push_back(step);  // good ones after
+  expected.push_back(30s);
+  for (std::size_t round = 1; round <= expected.size(); ++round) {
+    ASSERT_TRUE(clock.wait_for_waits(round)) << "round " << round;
+    if (round == 4) {
+      EXPECT_EQ(notifier->interval(), 120s);
+      friends({}, {});  // the server is back
+    }
+    if (round < expected.size()) clock.release();
+  }
+  EXPECT_EQ(clock.waits(), expected);
+  EXPECT_EQ(notifier->interval(), 30s);
+  std::vector<std::string> raised;
+  for (const auto& line : console.lines())
+    if (line.find("Zwiększono") != std::string::npos) raised.push_back(line);
+  EXPECT_EQ(raised, (std::vector<std::string>{"⚠️ Zwiększono interval pollingu do 60s",
+                                               "⚠️ Zwiększono interval pollingu do 120s"}));
+  notifier.reset();
+  EXPECT_TRUE(console.contains("🛑 HTTP Notification Manager stopped"));
+}
+
+TEST_F(NotificationPollerTest, ANewMessagePlaysTheSoundOnlyWhileTheSettingIsOn) {
+  for (const char* setting : {"1", "0"}) {
+    SCOPED_TRACE(setting);
+    host = RecordingHost();
+    db().set_setting("sound_notifications", setting);
+    const std::string ola = std::string("ola") + setting, ewa = std::string("ewa") + setting;
+    friends({ola, ewa}, {});
+    social.get_friends(true);
+    batch({{ola, {message(ola, "hej", 60s)}}, {ewa, {message(ewa, "cześć", 90s)}}});
+    auto notifier = poller();
+    cycle(*notifier);
+    EXPECT_EQ(host.popups.size(), 2u);
+    EXPECT_EQ(host.sounds, setting == std::string("1") ? 2 : 0);
+  }
+}
+
 TEST_F(NotificationPollerTest, NothingIsAskedWhileNobodyIsSignedIn) {
   {
     std::lock_guard lock(mutex);
     username.reset();
   }
   auto notifier = std::make_unique<HTTPNotificationManager>(options(true));
-  ASSERT_TRUE(testing::eventually([&] { return name_reads > 5; }));
+  for (std::size_t round = 1; round <= 3; ++round) {
+    ASSERT_TRUE(clock.wait_for_waits(round));
+    clock.release();
+  }
+  ASSERT_TRUE(clock.wait_for_waits(4));
+  EXPECT_EQ(clock.waits(), std::vector<std::chrono::milliseconds>(4, 5s)) << "asked every 5 s";
   EXPECT_TRUE(server.requests().empty());
   EXPECT_EQ(notifier->interval(), std::chrono::seconds(30)) << "the seeded setting, unchanged";
 }

@@ -92,6 +92,15 @@ std::optional<QString> cut_by_ancestor(const QWidget& widget, const QString& tex
   return std::nullopt;
 }
 
+// The part of `widget` the window shows: a scrolling area's content only within its viewport.
+QRect visible_area(const QWidget& widget, const QWidget& window) {
+  QRect area(widget.mapTo(&window, QPoint(0, 0)), widget.size());
+  for (const QWidget* parent = widget.parentWidget(); parent != nullptr && parent != &window;
+       parent = parent->parentWidget())
+    if (scrolls_its_content(*parent)) area &= QRect(parent->mapTo(&window, QPoint(0, 0)), parent->size());
+  return area;
+}
+
 }  // namespace
 
 QStringList clipped_texts(QWidget& window) {
@@ -120,9 +129,9 @@ QStringList clipped_texts(QWidget& window) {
     if (text.isEmpty()) continue;
     if (!problem) problem = cut_by_ancestor(*widget, text);
     if (problem) problems << *problem;
-    shown.push_back({widget, text, QRect(widget->mapTo(&window, QPoint(0, 0)), widget->size())});
+    shown.push_back({widget, text, visible_area(*widget, window)});
   }
-  // A text that lies over another one hides part of it.
+  // A text that lies over another one hides part of it; one scrolled out of sight hides nothing.
   for (std::size_t i = 0; i < shown.size(); ++i)
     for (std::size_t j = i + 1; j < shown.size(); ++j)
       if (shown[i].area.intersects(shown[j].area) &&

@@ -22,6 +22,10 @@ namespace {
 constexpr std::size_t SHOWN_CHARACTERS = 50;
 constexpr std::size_t SHOWN_MESSAGES = 2;
 constexpr int OLD_DAYS = 7;
+constexpr int EDGE = 6;
+// Where long lines wrap: inside a box, beside its scroll bar.
+constexpr int WRAP_WIDTH = 380;
+constexpr int GAP = 6;
 
 // A fixed-size modal window centred on the main window, on the background colour.
 QDialog* centred_window(QWidget* window, const QString& title, int width, int height) {
@@ -39,8 +43,22 @@ QDialog* centred_window(QWidget* window, const QString& title, int width, int he
   fill.setColor(QPalette::Window, ui::theme_color("bg"));
   dialog->setPalette(fill);
   dialog->setAutoFillBackground(true);
-  new QVBoxLayout(dialog);
+  // Narrow edges: the size is fixed, and the 18-point titles need nearly all of its width.
+  auto* column = new QVBoxLayout(dialog);
+  column->setContentsMargins(EDGE, EDGE, EDGE, EDGE);
+  column->setSpacing(GAP);
   return dialog;
+}
+
+// The window's three buttons in two rows, the long one alone, so that all of them and the
+// window's texts fit its fixed height.
+void add_buttons(QVBoxLayout& column, QWidget* go, QWidget* read, QWidget* cancel) {
+  auto* row = new QHBoxLayout;
+  row->setSpacing(GAP);
+  row->addWidget(go, 3);
+  row->addWidget(cancel, 2);
+  column.addLayout(row);
+  column.addWidget(read);
 }
 
 ui::ThemedButton* action_button(QWidget* parent, const QString& text, std::string_view fill) {
@@ -99,7 +117,9 @@ void NotificationPollerHost::show_grouped_messages(const std::vector<FriendNotic
       std::string shown = utf8_prefix(text, SHOWN_CHARACTERS);
       if (shown.size() < text.size()) shown += "...";
       lines->addWidget(new ui::ThemedLabel(box, ui::qt_text("  • " + shown),
-                                           {.font_size = 11, .text_color = std::string(ui::COLORS["text_secondary"])}));
+                                           {.font_size = 11,
+                                            .text_color = std::string(ui::COLORS["text_secondary"]),
+                                            .wrap_width = WRAP_WIDTH}));
     }
     if (one.notices.size() > SHOWN_MESSAGES)
       lines->addWidget(new ui::ThemedLabel(
@@ -120,8 +140,7 @@ void NotificationPollerHost::show_grouped_messages(const std::vector<FriendNotic
     window->close();
   });
   QObject::connect(cancel, &QPushButton::clicked, window, &QWidget::close);
-  for (QWidget* button : {static_cast<QWidget*>(go), static_cast<QWidget*>(read), static_cast<QWidget*>(cancel)})
-    column->addWidget(button);
+  add_buttons(*column, go, read, cancel);
   window->show();
 }
 
@@ -140,16 +159,26 @@ void NotificationPollerHost::show_old_notifications(const std::vector<Notificati
   QDialog* window = centred_window(parts_.window, "📬 Stare powiadomienia", 450, 350);
   auto* column = static_cast<QVBoxLayout*>(window->layout());
   column->addWidget(new ui::ThemedLabel(window, "📬", {.font_size = 50}), 0, Qt::AlignHCenter);
-  column->addWidget(new ui::ThemedLabel(window,
-                                        ui::qt_text(fmt::format("📬 Masz {} nieprzeczytanych powiadomień", rows.size())),
-                                        {.font_size = 18, .bold = true}),
-                    0, Qt::AlignHCenter);
+  // Longer than the window is wide at this size: it takes two lines.
+  auto* title = new ui::ThemedLabel(window,
+                                    ui::qt_text(fmt::format("📬 Masz {} nieprzeczytanych powiadomień", rows.size())),
+                                    {.font_size = 18, .bold = true, .wrap_width = 450 - 2 * EDGE});
+  title->setAlignment(Qt::AlignHCenter);
+  column->addWidget(title);
+  // The list of types scrolls inside its box when there are more of them than the window holds.
   auto* box = new ui::ThemedFrame(window, {.fill = std::string(ui::COLORS["bg_secondary"]), .corner_radius = 12});
   auto* inside = new QVBoxLayout(box);
-  inside->addWidget(new ui::ThemedLabel(
-      box, ui::qt_text(fmt::format("Poniższe powiadomienia są starsze niż {} dni:\n\n{}", OLD_DAYS, lines)),
-      {.font_size = 13, .wrap_width = 380}));
-  column->addWidget(box);
+  inside->setContentsMargins(10, 6, 4, 6);
+  auto* scroll = new ui::ScrollColumn(box);
+  auto* text = new ui::ThemedLabel(
+      scroll->content(), ui::qt_text(fmt::format("Poniższe powiadomienia są starsze niż {} dni:\n\n{}", OLD_DAYS, lines)),
+      {.font_size = 13, .wrap_width = WRAP_WIDTH});
+  // A scrolling column gives a wrapped text no more than the height of its unwrapped lines.
+  text->setMinimumHeight(text->heightForWidth(WRAP_WIDTH));
+  scroll->column()->addWidget(text);
+  scroll->column()->addStretch();
+  inside->addWidget(scroll);
+  column->addWidget(box, 1);
   auto* go = action_button(window, "📋 Przejdź do powiadomień", "accent");
   auto* read = action_button(window, "✅ Oznacz wszystkie jako przeczytane", "success");
   auto* cancel = action_button(window, "❌ Anuluj", "transparent");
@@ -166,8 +195,7 @@ void NotificationPollerHost::show_old_notifications(const std::vector<Notificati
                                    std::nullopt, {});
   });
   QObject::connect(cancel, &QPushButton::clicked, window, &QWidget::close);
-  for (QWidget* button : {static_cast<QWidget*>(go), static_cast<QWidget*>(read), static_cast<QWidget*>(cancel)})
-    column->addWidget(button);
+  add_buttons(*column, go, read, cancel);
   window->show();
 }
 

@@ -33,6 +33,9 @@ struct GamesServices {
   std::function<bool(std::function<void()> fn)> when_catalogue_complete;
   // The game-update checker's question for the library; empty while there is no checker.
   UpdateCheck check_game_updates;
+  // Whether the game's download was paused (the library offers "▶ Wznów"); any thread. Empty:
+  // none is.
+  std::function<bool(const std::string& game_id)> is_download_paused;
   // The manual game-update check (the library's refresh button).
   std::function<void()> manual_check_updates;
   // Opens the update dialog of a card's "🔄 Aktualizuj"; the card offers the update again unless

@@ -54,6 +54,8 @@ std::vector<LibraryItem> library_items(const std::vector<LibraryEntry>& entries,
     item.game = std::move(game);
     item.installed = entry_installed(entry) || folder_exists(local_path);
     item.install_path = local_path.value_or(entry_install_path(entry));
+    item.download_paused =
+        !item.installed && sources.is_download_paused && sources.is_download_paused(game_id);
     if (item.installed && sources.check_game_updates) {
       if (const auto row = sources.db.get_installed_game(game_id)) {
         const std::string version =

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include <array>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +39,7 @@ struct LibraryItem {
   std::string install_path;  // the local install folder, else the server's installPath
   bool has_update = false;
   nlohmann::ordered_json update_info;  // null without an update
+  bool download_paused = false;        // not installed, and its download waits to be resumed
 };
 
 struct LibrarySources {
@@ -45,6 +47,7 @@ struct LibrarySources {
   Database& db;
   CataloguePtr catalogue;          // the records of entries that come without gameDetails
   UpdateCheck check_game_updates;  // empty: no update is looked for
+  std::function<bool(const std::string& game_id)> is_download_paused;  // empty: none is
 };
 
 // The library's cards in the library's order, for the chosen filter. "Zainstalowane" keeps the

@@ -97,7 +97,7 @@ void LibraryView::refresh_library() {
   ui::refresh_in_background(
       tasks_, guard_, *lib_container_,
       [filter = chosen_filter(), library = games_.library, db = &games_.db,
-       check = games_.check_game_updates] {
+       check = games_.check_game_updates, paused = games_.is_download_paused] {
         // Shared by the answer and the card maker, so the list is not copied on the UI thread.
         if (!library) return std::make_shared<const std::vector<LibraryItem>>();
         return std::make_shared<const std::vector<LibraryItem>>(
@@ -105,7 +105,8 @@ void LibraryView::refresh_library() {
                           {.library = *library,
                            .db = *db,
                            .catalogue = games_data(),
-                           .check_game_updates = check}));
+                           .check_game_updates = check,
+                           .is_download_paused = paused}));
       },
       [this](ui::CardShelf& area, const LibraryItems& items) { show_items(area, items); });
 }
@@ -115,15 +116,17 @@ void LibraryView::show_items(ui::CardShelf& area, const LibraryItems& items) {
     area.show_message("Biblioteka pusta", {.text_color = std::string(ui::COLORS["text_muted"])});
     return;
   }
-  area.show_cards(items->size(), [this, items](QWidget* host, std::size_t index) -> QWidget* {
+  area.show_cards(items->size(), [this, items](QWidget* host, std::size_t index,
+                                               QWidget* spare) -> QWidget* {
     const LibraryItem& item = (*items)[index];
     try {
-      return new ui::GameCard(host, item.game,
+      return ui::GameCard::bound(host, spare, item.game,
                               {.in_library = true,
                                .is_installed = item.installed,
                                .install_path = item.install_path,
                                .has_update = item.has_update,
-                               .update_info = item.update_info},
+                               .update_info = item.update_info,
+                               .download_paused = item.download_paused},
                               card_callbacks());
     } catch (const std::exception& e) {
       console::print("⚠️ Błąd karty: {}", e.what());
