@@ -151,6 +151,7 @@ struct Figures {
   double leave_ms = -1;
   double leave_stretch_ms = 0;
   int cards_alive = 0;
+  int card_widgets = 0;  // bound and kept aside
 };
 
 constexpr const char* LINE = "@@figures";
@@ -220,6 +221,7 @@ int run_one(int argc, char** argv, int count) {
     });
     figures.scroll_ms = scrolled.nsecsElapsed() / 1e6;
     figures.cards_alive = static_cast<int>(shelf.cards().size());
+    figures.card_widgets = static_cast<int>(shelf.findChildren<ui::GameCard*>().size());
 
     // Searching for one game: the answer is computed on a worker over the whole catalogue.
     bar.setValue(0);
@@ -252,11 +254,11 @@ int run_one(int argc, char** argv, int count) {
   std::filesystem::remove(db_path);
   for (const char* suffix : {"-wal", "-shm"})
     std::filesystem::remove(db_path.string() + suffix);
-  std::printf("%s %d %.2f %.2f %.2f %.2f %.2f %.2f %.2f %.2f %.2f %.2f %d\n", LINE, figures.games,
+  std::printf("%s %d %.2f %.2f %.2f %.2f %.2f %.2f %.2f %.2f %.2f %.2f %d %d\n", LINE, figures.games,
               figures.catalogue_mib, figures.view_mib, figures.first_row_ms,
               figures.open_stretch_ms, figures.scroll_stretch_ms, figures.scroll_ms,
               figures.search_ms, figures.search_stretch_ms, figures.leave_ms,
-              figures.leave_stretch_ms, figures.cards_alive);
+              figures.leave_stretch_ms, figures.cards_alive, figures.card_widgets);
   return 0;
 }
 
@@ -268,10 +270,10 @@ std::optional<Figures> run_child(const char* self, int count) {
   char line[1024];
   while (std::fgets(line, sizeof line, child) != nullptr) {
     Figures f;
-    if (std::sscanf(line, "@@figures %d %lf %lf %lf %lf %lf %lf %lf %lf %lf %lf %d", &f.games,
+    if (std::sscanf(line, "@@figures %d %lf %lf %lf %lf %lf %lf %lf %lf %lf %lf %d %d", &f.games,
                     &f.catalogue_mib, &f.view_mib, &f.first_row_ms, &f.open_stretch_ms,
                     &f.scroll_stretch_ms, &f.scroll_ms, &f.search_ms, &f.search_stretch_ms,
-                    &f.leave_ms, &f.leave_stretch_ms, &f.cards_alive) == 12)
+                    &f.leave_ms, &f.leave_stretch_ms, &f.cards_alive, &f.card_widgets) == 13)
       found = f;
   }
   if (::pclose(child) != 0) return std::nullopt;
@@ -300,13 +302,13 @@ int main(int argc, char** argv) {
   std::printf("store view, %d cards a turn beyond the viewport's own; times in ms, memory in MiB\n",
               ui::CardShelf::CARDS_PER_TURN);
   std::printf("| games | catalogue RSS | view RSS | first row painted | longest stall: opening | "
-              "scrolling | searching | leaving | search answer | leave | cards alive |\n");
-  std::printf("|---|---|---|---|---|---|---|---|---|---|---|\n");
+              "scrolling | searching | leaving | search answer | leave | cards shown | card widgets |\n");
+  std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|\n");
   for (const Figures& f : rows)
-    std::printf("| %d | %.1f | %.1f | %.1f | %.1f | %.1f | %.1f | %.1f | %.1f | %.1f | %d |\n",
+    std::printf("| %d | %.1f | %.1f | %.1f | %.1f | %.1f | %.1f | %.1f | %.1f | %.1f | %d | %d |\n",
                 f.games, f.catalogue_mib, f.view_mib, f.first_row_ms, f.open_stretch_ms,
                 f.scroll_stretch_ms, f.search_stretch_ms, f.leave_stretch_ms, f.search_ms,
-                f.leave_ms, f.cards_alive);
+                f.leave_ms, f.cards_alive, f.card_widgets);
   const Figures& last = rows.back();
   const double longest = std::max({last.open_stretch_ms, last.scroll_stretch_ms,
                                    last.search_stretch_ms, last.leave_stretch_ms});

@@ -196,8 +196,9 @@ void UpdateDialog::start() {
   };
   GameUpdateManager::CardReset card;
   if (card_)
-    card = [card = card_, info = info_](bool updated) {
-      if (!card) return;
+    card = [card = card_, info = info_, game_id = game_id_](bool updated) {
+      // A card of a grid may have been re-bound to another game meanwhile.
+      if (!card || card->game()->id_view() != game_id) return;
       if (updated)
         card->set_update_available(false);
       else
@@ -294,7 +295,8 @@ void UpdateDialog::done(int result) {
   closed_ = true;
   // Closed without an update: the card's button was left waiting; it offers the update again.
   // (An update that ran resets the card itself when it ends.)
-  if (!updating_ && !updated_ && card_) card_->set_update_available(true, info_);
+  if (!updating_ && !updated_ && card_ && card_->game()->id_view() == game_id_)
+    card_->set_update_available(true, info_);
   deleteLater();
 }
 

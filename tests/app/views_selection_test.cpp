@@ -25,6 +25,13 @@ std::vector<std::string> ids_of(const Items& items) {
   return ids;
 }
 
+std::vector<GamePtr> positions_in(const std::vector<GamePtr>& catalogue,
+                                  const std::vector<std::uint32_t>& positions) {
+  std::vector<GamePtr> games;
+  for (const std::uint32_t position : positions) games.push_back(catalogue.at(position));
+  return games;
+}
+
 TEST(StoreSelectionTest, KeepsUnownedGamesWhoseLowerCasedNameContainsTheUntrimmedSearch) {
   const std::vector<GamePtr> catalogue = {
       game_record({{"id", "witcher"}, {"name", "The Witcher"}, {"developer", "Redzi"}}),
@@ -50,7 +57,8 @@ TEST(StoreSelectionTest, KeepsUnownedGamesWhoseLowerCasedNameContainsTheUntrimme
       {"nic", {}, {}},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(ids_of(store_games(catalogue, c.owned, c.search)), c.expected)
+    EXPECT_EQ(ids_of(positions_in(catalogue, store_games(catalogue, c.owned, c.search))),
+              c.expected)
         << "search '" << c.search << "'";
 }
 

@@ -1,3 +1,4 @@
+#include "core/background_release.h"
 #include "core/dispatcher.h"
 #include "core/stoppable_loop.h"
 #include "core/task_group.h"
@@ -6,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 namespace zorvex {
 namespace {
@@ -35,6 +39,36 @@ TEST(TaskGroup, WaitsForTasksStartedByTasks) {
     group.wait();
     EXPECT_EQ(done, 2);
   }
+}
+
+// The value goes on the worker, after the caller's last reference, and only once.
+TEST(BackgroundRelease, TheLastReferenceDropsTheValueOnTheWorker) {
+  struct Watch {
+    std::mutex mutex;
+    std::condition_variable gone;
+    std::thread::id deleted_on;
+    int deletions = 0;
+  } watch;
+  struct Noted {
+    Watch& watch;
+    ~Noted() {
+      std::lock_guard lock(watch.mutex);
+      watch.deleted_on = std::this_thread::get_id();
+      ++watch.deletions;
+      watch.gone.notify_all();
+    }
+  };
+  auto shared = released_in_background(std::make_unique<Noted>(watch));
+  auto second = shared;
+  shared.reset();
+  {
+    std::lock_guard lock(watch.mutex);
+    EXPECT_EQ(watch.deletions, 0);
+  }
+  second.reset();
+  std::unique_lock lock(watch.mutex);
+  ASSERT_TRUE(watch.gone.wait_for(lock, 10s, [&] { return watch.deletions == 1; }));
+  EXPECT_NE(watch.deleted_on, std::this_thread::get_id());
 }
 
 TEST(Dispatcher, GuardedPostIsDroppedWhenTheOwnerHasGone) {

@@ -116,10 +116,11 @@ void LibraryView::show_items(ui::CardShelf& area, const LibraryItems& items) {
     area.show_message("Biblioteka pusta", {.text_color = std::string(ui::COLORS["text_muted"])});
     return;
   }
-  area.show_cards(items->size(), [this, items](QWidget* host, std::size_t index) -> QWidget* {
+  area.show_cards(items->size(), [this, items](QWidget* host, std::size_t index,
+                                               QWidget* spare) -> QWidget* {
     const LibraryItem& item = (*items)[index];
     try {
-      return new ui::GameCard(host, item.game,
+      return ui::GameCard::bound(host, spare, item.game,
                               {.in_library = true,
                                .is_installed = item.installed,
                                .install_path = item.install_path,

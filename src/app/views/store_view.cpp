@@ -6,6 +6,7 @@
 #include "app/views/option_menu.h"
 #include "app/views/store_selection.h"
 #include "client/shared_state.h"
+#include "core/background_release.h"
 #include "core/console.h"
 #include "core/dispatcher.h"
 #include "ui/games/game_card.h"
@@ -18,6 +19,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include <cstdint>
 #include <exception>
 
 namespace zorvex {
@@ -27,11 +29,17 @@ constexpr int BAR_PADDING = 10;
 constexpr int BAR_GAP = 10;
 constexpr int RECENT_GAMES_GAP = 20;
 
-// Shared by the refresh's answer and the grid's card maker: a hundred thousand records are not
-// copied on the UI thread.
-using StoreGames = std::shared_ptr<const std::vector<GamePtr>>;
-
 }  // namespace
+
+// The refresh's answer: positions in the catalogue it was computed from, which it keeps. Shared
+// with the grid's card maker, and freed on a worker when the grid lets it go, so neither a
+// hundred thousand positions nor the last hold on a replaced catalogue stall the UI thread.
+struct StoreView::Answer {
+  CataloguePtr catalogue;
+  std::vector<std::uint32_t> positions;
+
+  const GamePtr& game(std::size_t index) const { return catalogue->games()[positions[index]]; }
+};
 
 const QStringList StoreView::CATEGORIES = {"Wszystkie", "Gry", "Aplikacje"};
 
@@ -79,24 +87,25 @@ void StoreView::refresh_store() {
       [search = host_->search_text().toStdString(),
        library = current_user() ? games_.library : nullptr] {
         const GameIds owned = library ? owned_game_ids(library->get_server_library()) : GameIds();
-        const CataloguePtr catalogue = games_data();
-        return std::make_shared<const std::vector<GamePtr>>(
-            catalogue ? store_games(catalogue->games(), owned, search) : std::vector<GamePtr>());
+        Answer answer{.catalogue = games_data(), .positions = {}};
+        if (answer.catalogue) answer.positions = store_games(answer.catalogue->games(), owned, search);
+        return released_in_background(std::move(answer));
       },
-      [this](ui::CardShelf& area, const StoreGames& games) { show_games(area, games); });
+      [this](ui::CardShelf& area, const std::shared_ptr<const Answer>& games) { show_games(area, games); });
 }
 
-void StoreView::show_games(ui::CardShelf& area, const StoreGames& games) {
-  if (games->empty()) {
+void StoreView::show_games(ui::CardShelf& area, const std::shared_ptr<const Answer>& games) {
+  if (games->positions.empty()) {
     area.show_message("Brak gier w sklepie - najprawdopodobniej kupiłeś wszystkie",
                       {.font_size = 20, .text_color = std::string(ui::COLORS["text_muted"])});
     return;
   }
-  area.show_cards(games->size(), [this, games](QWidget* host, std::size_t index) -> QWidget* {
+  area.show_cards(games->positions.size(), [this, games](QWidget* host, std::size_t index,
+                                                         QWidget* spare) -> QWidget* {
     try {
       ui::GameCardCallbacks callbacks;
       callbacks.on_click = [this](const GamePtr& game) { actions_.open_store_game_details(game); };
-      return new ui::GameCard(host, (*games)[index], {}, std::move(callbacks));
+      return ui::GameCard::bound(host, spare, games->game(index), {}, std::move(callbacks));
     } catch (const std::exception& e) {
       console::print("Błąd: {}", e.what());
       return nullptr;

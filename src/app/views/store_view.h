@@ -46,7 +46,8 @@ class StoreView : public ui::ViewBuilder {
   OptionMenu* category_menu() const;
 
  private:
-  void show_games(ui::CardShelf& area, const std::shared_ptr<const std::vector<GamePtr>>& games);
+  struct Answer;
+  void show_games(ui::CardShelf& area, const std::shared_ptr<const Answer>& games);
 
   GameActions& actions_;
   const GamesServices& games_;

@@ -18,6 +18,12 @@ BadgeLabel::BadgeLabel(QWidget* parent, const QString& text, BadgeStyle style)
   setAlignment(Qt::AlignCenter);
 }
 
+void BadgeLabel::set_fill(QColor fill) {
+  if (style_.fill == fill) return;
+  style_.fill = fill;
+  update();
+}
+
 void BadgeLabel::paintEvent(QPaintEvent* event) {
   {
     QPainter painter(this);

@@ -24,6 +24,7 @@ class BadgeLabel : public QLabel {
   BadgeLabel(QWidget* parent, const QString& text, BadgeStyle style);
 
   const BadgeStyle& badge_style() const { return style_; }
+  void set_fill(QColor fill);
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -36,12 +36,17 @@ QPixmap drawn_text(const QString& text, const QFont& font, const QColor& colour,
 
 EmojiLabel::EmojiLabel(QWidget* parent, const QString& text, int font_size,
                        const std::string& colour)
-    : QLabel(parent) {
-  setAccessibleName(text);
+    : QLabel(parent), font_size_(font_size), colour_(qt_color(colour)) {
   setAlignment(Qt::AlignCenter);
   setAttribute(Qt::WA_TranslucentBackground);
-  setPixmap(drawn_text(text, font_for_text(sized_font(font(), font_size, false), text),
-                       qt_color(colour), devicePixelRatioF()));
+  set_shown_text(text);
+}
+
+void EmojiLabel::set_shown_text(const QString& text) {
+  if (!pixmap().isNull() && accessibleName() == text) return;
+  setAccessibleName(text);
+  setPixmap(drawn_text(text, font_for_text(sized_font(font(), font_size_, false), text), colour_,
+                       devicePixelRatioF()));
 }
 
 }  // namespace zorvex::ui

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QLabel>
 #include <QString>
 
@@ -18,6 +19,12 @@ class EmojiLabel : public QLabel {
              const std::string& colour = "white");
 
   QString shown_text() const { return accessibleName(); }
+  // Shows another text at the label's size and colour.
+  void set_shown_text(const QString& text);
+
+ private:
+  int font_size_;
+  QColor colour_;
 };
 
 }  // namespace zorvex::ui

@@ -70,6 +70,24 @@ QString field_text(const GameRecord& game, std::string_view field, std::string_v
 // Clicks that land on an inert part of the card stop there instead of reaching the card.
 void make_inert(QWidget* widget) { widget->setAttribute(Qt::WA_NoMousePropagation); }
 
+// A line of the content: an emoji on a label of its own, drawn once for all cards, and the text
+// beside it, which varies.
+ElidedLabel* add_line(QWidget& parent, QBoxLayout& lines, const QString& emoji,
+                      const QString& text, int font_size, std::string_view colour) {
+  auto* line = new QHBoxLayout;
+  line->setSpacing(4);
+  line->addWidget(new EmojiLabel(&parent, emoji, font_size, std::string(colour)));
+  auto* label = new ElidedLabel(&parent, text, font_size, false, colour);
+  label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  line->addWidget(label, 1);
+  lines.addLayout(line);
+  return label;
+}
+
+std::string_view price_colour(const GameRecord& game) {
+  return COLORS[is_free(game) ? "success" : "text"];
+}
+
 }  // namespace
 
 GameCard::GameCard(QWidget* parent, GamePtr game, GameCardState state, GameCardCallbacks callbacks)
@@ -91,63 +109,88 @@ GameCard::GameCard(QWidget* parent, GamePtr game, GameCardState state, GameCardC
 }
 
 void GameCard::build_banner() {
-  auto* banner = new RoundedPanel(this, qt_color(gradient_colors_.base), BANNER_RADIUS);
-  banner->setFixedHeight(BANNER_HEIGHT);
-  auto* place = new PlaceLayout(banner);
+  banner_ = new RoundedPanel(this, qt_color(gradient_colors_.base), BANNER_RADIUS);
+  banner_->setFixedHeight(BANNER_HEIGHT);
+  auto* place = new PlaceLayout(banner_);
 
-  auto* light = new RoundedPanel(banner, qt_color(gradient_colors_.light), BANNER_RADIUS);
-  make_inert(light);
-  place->place(light, {.fill = true});
+  light_ = new RoundedPanel(banner_, qt_color(gradient_colors_.light), BANNER_RADIUS);
+  make_inert(light_);
+  place->place(light_, {.fill = true});
 
-  auto* icon = new EmojiLabel(banner, field_text(*game_, "icon", "🎮"), 70);
-  place->place(icon, {.rel_x = 0.5, .rel_y = 0.5, .anchor = Qt::AlignCenter});
+  icon_ = new EmojiLabel(banner_, field_text(*game_, "icon", "🎮"), 70);
+  place->place(icon_, {.rel_x = 0.5, .rel_y = 0.5, .anchor = Qt::AlignCenter});
 
-  auto* pegi =
-      new BadgeLabel(banner, qt_text(pegi_text(*game_)), {.fill = qt_color(pegi_color(*game_))});
-  place->place(pegi,
+  pegi_ =
+      new BadgeLabel(banner_, qt_text(pegi_text(*game_)), {.fill = qt_color(pegi_color(*game_))});
+  place->place(pegi_,
                {.rel_x = 0.95, .offset_y = BADGE_TOP, .anchor = Qt::AlignRight | Qt::AlignTop});
-
-  if (state_.has_update) {
-    auto* badge = new RoundedPanel(banner, theme_color("warning"), 12);
-    auto* inside = new QHBoxLayout(badge);
-    inside->setContentsMargins(8, 4, 8, 4);
-    inside->addWidget(new EmojiLabel(badge, "🔄", 20));
-    make_inert(badge);
-    place->place(badge, {.rel_x = 0.05, .offset_y = BADGE_TOP});
-  }
+  show_update_badge(state_.has_update);
 
   auto* wrapper = new QVBoxLayout;
   wrapper->setContentsMargins(BANNER_MARGIN, BANNER_MARGIN, BANNER_MARGIN, BANNER_MARGIN);
-  wrapper->addWidget(banner);
+  wrapper->addWidget(banner_);
   static_cast<QVBoxLayout*>(layout())->addLayout(wrapper);
+}
+
+void GameCard::show_banner() {
+  banner_->set_fill(qt_color(gradient_colors_.base));
+  light_->set_fill(qt_color(gradient_colors_.light));
+  icon_->set_shown_text(field_text(*game_, "icon", "🎮"));
+  pegi_->setText(qt_text(pegi_text(*game_)));
+  pegi_->set_fill(qt_color(pegi_color(*game_)));
+  show_update_badge(state_.has_update);
+}
+
+void GameCard::show_update_badge(bool shown) {
+  if (update_badge_ == nullptr) {
+    if (!shown) return;
+    update_badge_ = new RoundedPanel(banner_, theme_color("warning"), 12);
+    auto* inside = new QHBoxLayout(update_badge_);
+    inside->setContentsMargins(8, 4, 8, 4);
+    inside->addWidget(new EmojiLabel(update_badge_, "🔄", 20));
+    make_inert(update_badge_);
+    static_cast<PlaceLayout*>(banner_->layout())
+        ->place(update_badge_, {.rel_x = 0.05, .offset_y = BADGE_TOP});
+  }
+  update_badge_->setVisible(shown);
 }
 
 void GameCard::build_content() {
   auto* content = new QWidget(this);
-  auto* lines = new QVBoxLayout(content);
-  lines->setContentsMargins(SIDE_MARGIN, 0, SIDE_MARGIN, 0);
-  lines->setSpacing(2);
+  content_lines_ = new QVBoxLayout(content);
+  content_lines_->setContentsMargins(SIDE_MARGIN, 0, SIDE_MARGIN, 0);
+  content_lines_->setSpacing(2);
 
-  QLabel* name =
+  name_ =
       new ElidedLabel(content, field_text(*game_, "name", "Unknown"), 18, true, COLORS["text"]);
   // A long name is shortened at the card's edge rather than widening the whole grid column.
-  name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  lines->addWidget(name);
-  // The emoji goes on a label of its own, drawn once for all cards; the text beside it varies.
-  auto add_line = [&](const QString& emoji, const QString& text, int font_size,
-                      std::string_view colour) {
-    auto* line = new QHBoxLayout;
-    line->setSpacing(4);
-    line->addWidget(new EmojiLabel(content, emoji, font_size, std::string(colour)));
-    QLabel* label = new ElidedLabel(content, text, font_size, false, colour);
-    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    line->addWidget(label, 1);
-    lines->addLayout(line);
-  };
-  add_line("👤", field_text(*game_, "developer", "Unknown"), 11, COLORS["text_secondary"]);
-  if (state_.is_installed && !state_.install_path.empty())
-    add_line("📦", "v" + field_text(*game_, "version", "1.0"), 10, COLORS["text_muted"]);
+  name_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  content_lines_->addWidget(name_);
+  developer_ = add_line(*content, *content_lines_, "👤", field_text(*game_, "developer", "Unknown"),
+                        11, COLORS["text_secondary"]);
+  show_version_line(state_.is_installed && !state_.install_path.empty());
   static_cast<QVBoxLayout*>(layout())->addWidget(content);
+}
+
+void GameCard::show_version_line(bool shown) {
+  if (version_line_ == nullptr) {
+    if (!shown) return;
+    // In a widget of its own, so that a card re-bound to a game that is not installed hides it.
+    version_line_ = new QWidget(content_lines_->parentWidget());
+    auto* lines = new QVBoxLayout(version_line_);
+    lines->setContentsMargins(0, 0, 0, 0);
+    version_ = add_line(*version_line_, *lines, "📦", QString(), 10, COLORS["text_muted"]);
+    content_lines_->addWidget(version_line_);
+  }
+  // Hidden, it holds no text of the game shown before.
+  version_->set_full_text(shown ? "v" + field_text(*game_, "version", "1.0") : QString());
+  version_line_->setVisible(shown);
+}
+
+void GameCard::show_content() {
+  name_->set_full_text(field_text(*game_, "name", "Unknown"));
+  developer_->set_full_text(field_text(*game_, "developer", "Unknown"));
+  show_version_line(state_.is_installed && !state_.install_path.empty());
 }
 
 void GameCard::build_footer() {
@@ -156,10 +199,9 @@ void GameCard::build_footer() {
   auto* row = new QHBoxLayout(footer);
   row->setContentsMargins(SIDE_MARGIN, SIDE_MARGIN, SIDE_MARGIN, SIDE_MARGIN);
 
-  QLabel* price = new ElidedLabel(footer, qt_text(price_text(*game_)), 16, true,
-                             COLORS[is_free(*game_) ? "success" : "text"]);
-  make_inert(price);
-  row->addWidget(price);
+  price_ = new ElidedLabel(footer, qt_text(price_text(*game_)), 16, true, price_colour(*game_));
+  make_inert(price_);
+  row->addWidget(price_);
   row->addStretch(1);
 
   footer_buttons_ = new QHBoxLayout;
@@ -254,32 +296,69 @@ void GameCard::set_in_library(bool in_library) {
   rebuild_footer_buttons();
 }
 
+void GameCard::bind(GamePtr game, GameCardState state, GameCardCallbacks callbacks) {
+  const auto action_before = chosen_action(state_);
+  game_ = std::move(game);
+  state_ = std::move(state);
+  callbacks_ = std::move(callbacks);
+  gradient_colors_ = CardPalette::gradient_colors(*game_);
+  show_banner();
+  show_content();
+  price_->set_full_text(qt_text(price_text(*game_)));
+  price_->set_text_colour(price_colour(*game_));
+  // Buttons that show just what this state's would are kept; one left busy, in progress or
+  // of another kind is made anew.
+  if (chosen_action(state_) != action_before || !action_button_untouched())
+    rebuild_footer_buttons();
+  set_hovered(false);
+}
+
+GameCard* GameCard::bound(QWidget* parent, QWidget* spare, GamePtr game, GameCardState state,
+                          GameCardCallbacks callbacks) {
+  if (auto* card = qobject_cast<GameCard*>(spare)) {
+    card->bind(std::move(game), std::move(state), std::move(callbacks));
+    return card;
+  }
+  return new GameCard(parent, std::move(game), std::move(state), std::move(callbacks));
+}
+
+bool GameCard::action_button_untouched() const {
+  if (action_button_ == nullptr) return true;
+  const auto action = chosen_action(state_);
+  return action && action_button_->isEnabled() && action_button_->text() == look_of(*action).text;
+}
+
 void GameCard::destroy() {
   callbacks_ = {};
   hide();
   deleteLater();
 }
 
+// Each press calls a copy of its callback with copies of what it passes: the card may be re-bound
+// to another game while the callback runs (a window it opens runs the event loop meanwhile).
 void GameCard::press_install() {
   if (!callbacks_.on_install) return;
   action_button_->setEnabled(false);
   action_button_->setText("⏳");
-  callbacks_.on_install(game_);
+  const auto install = callbacks_.on_install;
+  install(GamePtr(game_));
 }
 
 void GameCard::press_play() {
-  if (callbacks_.on_play) callbacks_.on_play(game_->id(), state_.install_path);
+  if (const auto play = callbacks_.on_play) play(game_->id(), std::string(state_.install_path));
 }
 
 void GameCard::press_update() {
   if (!callbacks_.on_update || !has_update_info()) return;
   action_button_->setEnabled(false);
   action_button_->setText("⏳");
-  callbacks_.on_update(game_->id(), state_.update_info, this);
+  const auto update = callbacks_.on_update;
+  update(game_->id(), UpdateInfo(state_.update_info), this);
 }
 
 void GameCard::press_menu() {
-  if (callbacks_.on_menu) callbacks_.on_menu(game_, state_.is_installed, state_.install_path);
+  if (const auto menu = callbacks_.on_menu)
+    menu(GamePtr(game_), state_.is_installed, std::string(state_.install_path));
 }
 
 bool GameCard::has_update_info() const { return !state_.update_info.empty(); }
@@ -290,7 +369,7 @@ void GameCard::mousePressEvent(QMouseEvent* event) {
     return;
   }
   event->accept();
-  if (callbacks_.on_click) callbacks_.on_click(game_);
+  if (const auto click = callbacks_.on_click) click(GamePtr(game_));
 }
 
 void GameCard::enterEvent(QEnterEvent* event) {

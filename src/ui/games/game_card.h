@@ -12,9 +12,14 @@
 #include <string>
 
 class QHBoxLayout;
+class QVBoxLayout;
 
 namespace zorvex::ui {
 
+class BadgeLabel;
+class ElidedLabel;
+class EmojiLabel;
+class RoundedPanel;
 class ThemedButton;
 
 // The update check's record for one game; null or an empty object when there is none.
@@ -50,7 +55,8 @@ struct GameCardCallbacks {
 // with its icon and badges, its name and developer, and a footer with the price, the button for
 // what the game's state allows, and the menu button. It only shows and forwards: every action
 // goes to the owner's callbacks. A store holds a thousand of them, so the card paints its frame,
-// banner and badges itself instead of styling each part with a style sheet.
+// banner and badges itself instead of styling each part with a style sheet, and a grid re-binds
+// the cards that scroll out of reach to the games that come into it instead of making new ones.
 class GameCard : public QWidget {
   Q_OBJECT
 
@@ -71,6 +77,13 @@ class GameCard : public QWidget {
   void set_update_available(bool has_update, UpdateInfo update_info = {});
   void set_installed(bool is_installed, std::string install_path = {});
   void set_in_library(bool in_library);
+
+  // Shows another game in another state with other callbacks, as a card made for them would:
+  // nothing of the game shown before stays (texts, colours, badges, tooltips, buttons).
+  void bind(GamePtr game, GameCardState state, GameCardCallbacks callbacks);
+  // `spare` re-bound when it is a card, else a new card in `parent`: a grid's card maker.
+  static GameCard* bound(QWidget* parent, QWidget* spare, GamePtr game, GameCardState state,
+                         GameCardCallbacks callbacks);
 
   // Drops every callback first, so that no late event reaches the owner, then goes away.
   void destroy();
@@ -95,6 +108,12 @@ class GameCard : public QWidget {
   void build_banner();
   void build_content();
   void build_footer();
+  // What the banner and the content show for game_ and state_; the badge and the version line
+  // are made the first time a game needs them.
+  void show_banner();
+  void show_content();
+  void show_update_badge(bool shown);
+  void show_version_line(bool shown);
   void build_footer_buttons();
   void rebuild_footer_buttons();
   void set_hovered(bool hovered);
@@ -103,11 +122,23 @@ class GameCard : public QWidget {
   void press_update();
   void press_menu();
   bool has_update_info() const;
+  bool action_button_untouched() const;
 
   GamePtr game_;
   GameCardState state_;
   GameCardCallbacks callbacks_;
   GradientColors gradient_colors_;
+  RoundedPanel* banner_ = nullptr;
+  RoundedPanel* light_ = nullptr;
+  EmojiLabel* icon_ = nullptr;
+  BadgeLabel* pegi_ = nullptr;
+  RoundedPanel* update_badge_ = nullptr;
+  QVBoxLayout* content_lines_ = nullptr;
+  ElidedLabel* name_ = nullptr;
+  ElidedLabel* developer_ = nullptr;
+  QWidget* version_line_ = nullptr;
+  ElidedLabel* version_ = nullptr;
+  ElidedLabel* price_ = nullptr;
   QHBoxLayout* footer_buttons_ = nullptr;
   ThemedButton* action_button_ = nullptr;
   ThemedButton* menu_button_ = nullptr;

@@ -7,6 +7,12 @@ namespace zorvex::ui {
 RoundedPanel::RoundedPanel(QWidget* parent, QColor fill, int corner_radius)
     : QWidget(parent), fill_(fill), corner_radius_(corner_radius) {}
 
+void RoundedPanel::set_fill(QColor fill) {
+  if (fill_ == fill) return;
+  fill_ = fill;
+  update();
+}
+
 void RoundedPanel::paintEvent(QPaintEvent* /*event*/) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);

@@ -14,6 +14,7 @@ class RoundedPanel : public QWidget {
   RoundedPanel(QWidget* parent, QColor fill, int corner_radius);
 
   QColor fill() const { return fill_; }
+  void set_fill(QColor fill);
 
  protected:
   void paintEvent(QPaintEvent* event) override;

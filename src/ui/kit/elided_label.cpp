@@ -18,14 +18,20 @@ ElidedLabel::ElidedLabel(QWidget* parent, const QString& text, int font_size, bo
                          std::string_view colour)
     : ElidedLabel(parent, text) {
   setFont(sized_font(font(), font_size, bold));
-  QPalette colours = palette();
-  colours.setColor(QPalette::WindowText, qt_color(colour));
-  setPalette(colours);
+  set_text_colour(colour);
 }
 
 void ElidedLabel::set_full_text(const QString& text) {
   setText(text);
   elide();
+}
+
+void ElidedLabel::set_text_colour(std::string_view colour) {
+  const QColor wanted = qt_color(colour);
+  if (palette().color(QPalette::WindowText) == wanted) return;
+  QPalette colours = palette();
+  colours.setColor(QPalette::WindowText, wanted);
+  setPalette(colours);
 }
 
 QSize ElidedLabel::minimumSizeHint() const {

@@ -22,6 +22,8 @@ class ElidedLabel : public QLabel {
 
   // Change the text through here: QLabel::setText would not cut it to the room.
   void set_full_text(const QString& text);
+  // "#rrggbb" or a colour name, through the palette.
+  void set_text_colour(std::string_view colour);
 
   // What the label shows at its present width.
   const QString& shown_text() const { return shown_; }

@@ -40,6 +40,7 @@ CardShelf::~CardShelf() {
 QWidget* CardShelf::replace_content() {
   batches_.stop();
   made_.clear();
+  spares_.clear();  // they go with the host
   count_ = 0;
   make_ = nullptr;
   message_ = nullptr;
@@ -150,6 +151,9 @@ void CardShelf::arrange() {
   // Cards go only once they are two screens away, so scrolling back and forth a little does
   // not make the same cards again and again.
   const Reach kept = cards_between(top - 2 * page, top + 3 * page);
+  // Never more spares than the screens kept hold cards, so a jump across the grid keeps the
+  // widgets bounded.
+  const std::size_t most_spares = kept.end - kept.first;
   for (auto it = made_.begin(); it != made_.end();) {
     const auto [index, card] = *it;
     if (index >= kept.first && index < kept.end) {
@@ -159,7 +163,8 @@ void CardShelf::arrange() {
     }
     if (card != nullptr) {
       card->hide();
-      card->deleteLater();
+      if (spares_.size() < most_spares) spares_.push_back(card);
+      else card->deleteLater();
     }
     it = made_.erase(it);
   }
@@ -170,7 +175,13 @@ void CardShelf::arrange() {
 }
 
 void CardShelf::make_card(std::size_t index) {
-  QWidget* card = make_(host_, index);
+  QWidget* spare = nullptr;
+  if (!spares_.empty()) {
+    spare = spares_.back();
+    spares_.pop_back();
+  }
+  QWidget* card = make_(host_, index, spare);
+  if (spare != nullptr && card != spare) spares_.push_back(spare);
   made_[index] = card;
   if (card == nullptr) return;
   place(index, card);

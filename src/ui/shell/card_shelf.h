@@ -21,7 +21,9 @@ namespace zorvex::ui {
 // (no layout grows taller than Qt allows) and a scroll, a resize or leaving the view touches a
 // few dozen cards, however many the grid holds. The cards on screen are made at once, those
 // just above and below a few per turn of the event loop; cards that scroll well out of reach
-// go. Showing something new replaces the old cards at once.
+// are kept aside and re-bound to the cards that come into reach, so scrolling makes no new
+// widgets once the screens around the viewport are filled. Showing something new replaces the
+// old cards at once.
 class CardShelf : public QAbstractScrollArea {
   Q_OBJECT
 
@@ -37,8 +39,10 @@ class CardShelf : public QAbstractScrollArea {
     int spacing = 0;     // between cards, both ways
     int row_height = 1;  // each card's height
   };
-  // Makes card `index` as a child of `host`; null when it could not be made.
-  using MakeCard = std::function<QWidget*(QWidget* host, std::size_t index)>;
+  // Card `index`: `spare`, re-bound to it, or a new card made as a child of `host`; null when it
+  // could not be made. `spare` is a card of this grid that went out of reach, hidden, or null;
+  // one that is not answered stays aside for the next card.
+  using MakeCard = std::function<QWidget*(QWidget* host, std::size_t index, QWidget* spare)>;
 
   CardShelf(QWidget* parent, Arrangement arrangement);
   ~CardShelf() override;
@@ -96,6 +100,7 @@ class CardShelf : public QAbstractScrollArea {
   std::size_t count_ = 0;
   MakeCard make_;
   std::map<std::size_t, QWidget*> made_;  // null: tried, and not made
+  std::vector<QWidget*> spares_;          // out of reach, hidden, to be re-bound
   QTimer batches_;
   std::uint64_t turns_ = 0;
   ViewGuard guard_;

@@ -358,6 +358,87 @@ TEST_F(GameCardTest, DestroyDropsTheCallbacksBeforeTheCardGoes) {
   EXPECT_TRUE(built.isNull());
 }
 
+// A card re-bound from one game and state to another looks, reads and acts as a card made for
+// the second would: nothing of the first game, its badges, its version line, its tooltips or a
+// button it left busy stays, on screen or for a screen reader.
+TEST_F(GameCardTest, ACardReBoundToAnotherGameShowsNothingOfTheFirst) {
+  constexpr std::string_view FIRST = R"({"id": "a1", "name":
+      "Pierwsza gra o bardzo długiej nazwie, która się nie mieści", "developer": "Studio Alfa", "icon": "🐺", "pegi": 18, "price": 49.99,
+      "version": "2.1", "color": "#aa3355"})";
+  constexpr std::string_view SECOND = R"({"id": "b2", "name": "Druga", "developer": "Beta",
+      "icon": "🚀", "pegi": 7, "price": 0, "version": "0.9"})";
+  const GameCardState states[] = {
+      {},
+      {.in_library = true},
+      {.in_library = true, .is_installed = true, .install_path = "/g"},
+      {.in_library = true,
+       .is_installed = true,
+       .install_path = "/g",
+       .has_update = true,
+       .update_info = {{"new_version", "2.0"}}},
+  };
+  // Every visible part with what it shows, its tooltip, colours and state, in a fixed order.
+  const auto appearance = [](const GameCard& card) {
+    QStringList parts;
+    for (const QWidget* widget : card.findChildren<QWidget*>()) {
+      if (!widget->isVisibleTo(&card)) continue;
+      QString part = QString("%1 %2 [%3] %4")
+                         .arg(widget->metaObject()->className(), widget->accessibleName(),
+                              widget->toolTip(),
+                              widget->palette().color(QPalette::WindowText).name());
+      if (const auto* label = qobject_cast<const QLabel*>(widget)) part += " " + label->text();
+      if (const auto* panel = qobject_cast<const RoundedPanel*>(widget))
+        part += " " + panel->fill().name();
+      if (const auto* badge = qobject_cast<const BadgeLabel*>(widget))
+        part += " " + badge->badge_style().fill.name();
+      if (const auto* button = qobject_cast<const ThemedButton*>(widget))
+        part += QString(" %1 %2 %3")
+                    .arg(button->text(), QString::fromStdString(button->button_style().fill))
+                    .arg(button->isEnabled());
+      parts << part;
+    }
+    parts.sort();
+    return parts;
+  };
+  std::vector<std::string> calls;
+  const GameCardCallbacks second_callbacks{
+      .on_click = [&](const GamePtr& game) { calls.push_back("click " + game->id()); },
+      .on_install = [&](const GamePtr& game) { calls.push_back("install " + game->id()); },
+      .on_play = [&](const std::string& id, const std::string&) { calls.push_back("play " + id); },
+      .on_menu = [&](const GamePtr& game, bool, const std::string&) {
+        calls.push_back("menu " + game->id());
+      },
+  };
+  for (std::size_t from = 0; from < std::size(states); ++from) {
+    for (std::size_t to = 0; to < std::size(states); ++to) {
+      for (const bool left_busy : {false, true}) {
+        SCOPED_TRACE(::testing::Message() << from << " -> " << to << (left_busy ? " busy" : ""));
+        GameCard* rebound = card(FIRST, states[from], {.on_install = [](const GamePtr&) {}});
+        if (left_busy) rebound->update_progress(45, "");
+        rebound->bind(game_from(SECOND), states[to], second_callbacks);
+        GameCard* fresh = card(SECOND, states[to]);
+        QApplication::processEvents();
+        EXPECT_EQ(appearance(*rebound), appearance(*fresh));
+        for (GameCard* shown : {rebound, fresh}) {  // the pointer is left where a click was
+          QEvent leave(QEvent::Leave);
+          QApplication::sendEvent(shown, &leave);
+        }
+        EXPECT_EQ(rebound->grab().toImage(), fresh->grab().toImage());
+        EXPECT_EQ(rebound->gradient_colors().base, fresh->gradient_colors().base);
+
+        calls.clear();
+        QTest::mouseClick(rebound, Qt::LeftButton, {}, {3, 250});
+        QTest::mouseClick(rebound->menu_button(), Qt::LeftButton);
+        if (rebound->action_button()) QTest::mouseClick(rebound->action_button(), Qt::LeftButton);
+        for (const std::string& call : calls) EXPECT_TRUE(call.ends_with(" b2")) << call;
+        EXPECT_EQ(calls.size(), rebound->action_button() && !states[to].has_update ? 3u : 2u);
+        delete rebound;
+        delete fresh;
+      }
+    }
+  }
+}
+
 // Pictures of the four kinds of card for a reviewer, in the build's test-pictures folder; the
 // banner shows the light colour and the badge its rating colour.
 TEST_F(GameCardTest, PicturesOfTheCards) {

@@ -25,7 +25,7 @@ TEST(BackgroundRefreshTest, ALateAnswerToAnOlderRefreshIsDropped) {
   std::vector<std::size_t> shown;
   auto show = [&shown](CardShelf& area, std::size_t count) {
     shown.push_back(count);
-    area.show_cards(count, [](QWidget* host, std::size_t) { return new QLabel("karta", host); });
+    area.show_cards(count, [](QWidget* host, std::size_t, QWidget*) { return new QLabel("karta", host); });
   };
   std::promise<void> release_older;
   {

@@ -29,14 +29,22 @@ class CardShelfTest : public ::testing::Test {
     QApplication::processEvents();
   }
 
-  // Labels named by their index; every index asked for is noted.
+  // Labels named by their index, a spare re-named; every index asked for is noted, and every
+  // label made new.
   CardShelf::MakeCard labels() {
-    return [this](QWidget* host, std::size_t i) -> QWidget* {
+    return [this](QWidget* host, std::size_t i, QWidget* spare) -> QWidget* {
       asked.push_back(i);
       if (failing.contains(i)) return nullptr;
+      if (auto* label = qobject_cast<QLabel*>(spare)) {
+        label->setText(QString("karta %1").arg(i));
+        return label;
+      }
+      ++made_new;
       return new QLabel(QString("karta %1").arg(i), host);
     };
   }
+
+  int label_widgets() const { return shelf.viewport()->findChildren<QLabel*>().size(); }
 
   std::set<std::size_t> made_indices() const {
     std::set<std::size_t> indices;
@@ -57,6 +65,7 @@ class CardShelfTest : public ::testing::Test {
   CardShelf shelf{nullptr, {.columns = 3, .spacing = GAP, .row_height = ROW}};
   std::vector<std::size_t> asked;
   std::set<std::size_t> failing;
+  int made_new = 0;
 };
 
 TEST_F(CardShelfTest, TheViewportsCardsComeAtOnceAndTheScreensAroundThemAFewPerTurn) {
@@ -131,19 +140,43 @@ TEST_F(CardShelfTest, EveryCardOfAHugeGridIsReachableWithOnlyAFewMade) {
   EXPECT_LE(shelf.viewport()->findChildren<QLabel*>().size(), 3 * 3 * 5);
 }
 
-TEST_F(CardShelfTest, ScrollingAwayDropsCardsAndBackMakesThemAgain) {
+TEST_F(CardShelfTest, CardsOutOfReachAreReBoundToTheCardsComingIntoIt) {
   shelf.show_cards(300, labels());
   finish();
-  QPointer<QWidget> first = shelf.card(0);
+  const int filled = made_new;
+  QPointer<QLabel> first = static_cast<QLabel*>(shelf.card(0));
   shelf.verticalScrollBar()->setValue(3000);  // ten screens down
-  settle();
-  EXPECT_TRUE(first.isNull());
+  finish();
   EXPECT_EQ(shelf.card(0), nullptr);
+  ASSERT_FALSE(first.isNull());
+  // Either bound to a card now in reach, where it shows that card alone, or hidden aside.
+  bool bound_again = false;
+  for (const auto& [index, card] : shelf.cards())
+    if (card == first) {
+      bound_again = true;
+      EXPECT_EQ(first->text(), QString("karta %1").arg(index));
+      EXPECT_TRUE(first->isVisible());
+    }
+  if (!bound_again) EXPECT_FALSE(first->isVisible());
+  EXPECT_EQ(made_new, filled + 9);  // the screen above the viewport is one more to fill
+
   shelf.verticalScrollBar()->setValue(0);
   finish();
   ASSERT_NE(shelf.card(0), nullptr);
   EXPECT_EQ(shelf.card(0)->y(), 0);
+  EXPECT_EQ(static_cast<QLabel*>(shelf.card(0))->text(), "karta 0");
   EXPECT_EQ(std::count(asked.begin(), asked.end(), 0u), 2);
+  EXPECT_EQ(made_new, filled + 9);
+
+  // Far and back many times: no new widget, and never more than the screens kept hold, twice.
+  for (int round = 0; round < 5; ++round) {
+    for (const int to : {20000, 9000, 32000, 0}) {
+      shelf.verticalScrollBar()->setValue(to);
+      finish();
+      EXPECT_LE(label_widgets(), 2 * 3 * 3 * 5) << to;
+    }
+  }
+  EXPECT_EQ(made_new, filled + 9);
 
   // A little back and forth keeps what was made.
   asked.clear();

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <utility>
+
+namespace zorvex {
+
+// Runs `deletion` on a worker kept for letting go of large values, in the order asked. Once the
+// worker has ended (the process is exiting) it runs at once, on the calling thread.
+void delete_in_background(std::function<void()> deletion);
+
+// `value`, shared, and deleted on that worker once its last reference goes, wherever that is: a
+// view's answer of a hundred thousand entries (or the last hold on an older catalogue) is freed
+// without stalling the UI thread that drops it.
+template <typename T>
+std::shared_ptr<const T> released_in_background(T value) {
+  return std::shared_ptr<const T>(new T(std::move(value)), [](const T* doomed) {
+    delete_in_background([doomed] { delete doomed; });
+  });
+}
+
+}  // namespace zorvex
