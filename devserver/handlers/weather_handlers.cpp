@@ -35,8 +35,12 @@ int weather_code(double latitude, int day) {
   return CODES[(static_cast<int>(latitude * 10) + day) % 8];
 }
 
+// The weather service sends its figures with one decimal; sums of tenths would show as
+// 10.200000000000001 wherever a client prints them as they come.
+double one_decimal(double value) { return std::round(value * 10) / 10; }
+
 double temperature(double latitude, int day) {
-  return std::round((22.0 - (latitude - 45.0) * 1.3 + day * 0.7) * 10.0) / 10.0;
+  return one_decimal(22.0 - (latitude - 45.0) * 1.3 + day * 0.7);
 }
 
 std::string date_after(int days) {
@@ -56,7 +60,7 @@ Json forecast(double latitude, double longitude, bool daily) {
     hours_time.push_back(today + "T" + (hour < 10 ? "0" : "") + std::to_string(hour) + ":00");
     hours_temp.push_back(temperature(latitude, 0) - 3 + hour * 0.25);
     hours_humidity.push_back(55 + hour % 20);
-    hours_wind.push_back(8.5 + hour * 0.3);
+    hours_wind.push_back(one_decimal(8.5 + hour * 0.3));
   }
   Json document = {
       {"latitude", latitude},
@@ -75,8 +79,8 @@ Json forecast(double latitude, double longitude, bool daily) {
       const std::string date = date_after(day);
       days.push_back(date);
       codes.push_back(weather_code(latitude, day));
-      max.push_back(temperature(latitude, day) + 3.2);
-      min.push_back(temperature(latitude, day) - 7.4);
+      max.push_back(one_decimal(temperature(latitude, day) + 3.2));
+      min.push_back(one_decimal(temperature(latitude, day) - 7.4));
       sunrise.push_back(date + "T07:1" + std::to_string(day));
       sunset.push_back(date + "T16:2" + std::to_string(day));
     }

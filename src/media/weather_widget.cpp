@@ -206,8 +206,8 @@ void WeatherWidget::ask_location() {
         break;
       case LocationQuestion::Answer::Refuse:
         show_no_city("Brak danych");
-        humidity_->setText("💧 --%");
-        wind_->setText("🌬️ -- km/h");
+        humidity_->set_text("💧 --%");
+        wind_->set_text("🌬️ -- km/h");
         break;
       case LocationQuestion::Answer::TypeCity:
         change_city();
@@ -218,11 +218,11 @@ void WeatherWidget::ask_location() {
 }
 
 void WeatherWidget::show_weather(const CardWeather& card) {
-  if (!card.icon.empty()) icon_->setText(ui::qt_text(card.icon));
+  if (!card.icon.empty()) icon_->set_text(ui::qt_text(card.icon));
   temperature_->setText(ui::qt_text(card.temperature));
   description_->setText(ui::qt_text(card.description));
-  if (!card.humidity.empty()) humidity_->setText(ui::qt_text(card.humidity));
-  if (!card.wind.empty()) wind_->setText(ui::qt_text(card.wind));
+  if (!card.humidity.empty()) humidity_->set_text(ui::qt_text(card.humidity));
+  if (!card.wind.empty()) wind_->set_text(ui::qt_text(card.wind));
   if (!card.reading.empty()) weather_data_ = card.reading;
   current_temp_ = ui::qt_text(card.temperature);
 }
@@ -230,7 +230,7 @@ void WeatherWidget::show_weather(const CardWeather& card) {
 void WeatherWidget::show_no_city(const QString& description) {
   city_->setText(NO_CITY);
   temperature_->setText("--°");
-  icon_->setText("🌍");
+  icon_->set_text("🌍");
   description_->setText(description);
 }
 

@@ -3,6 +3,7 @@
 #include "app/layout/main_layout.h"
 #include "app/settings/settings_controller.h"
 #include "install/speed_limit_field.h"
+#include "support/text_fit_check.h"
 #include "ui/kit/themed_button.h"
 #include "ui/kit/themed_check_box.h"
 #include "ui/kit/themed_entry.h"
@@ -149,6 +150,13 @@ TEST_F(SettingsTest, TheGamesFolderIsCreatedWhenMissingAndShown) {
   EXPECT_EQ(opened_folders, std::vector<std::filesystem::path>{games});
   EXPECT_TRUE(find<ui::ThemedButton>("Sprawdź aktualizacje wszystkich gier")->isEnabled());
   EXPECT_TRUE(find<ui::ThemedButton>("📋 Pokaż najnowsze zmiany")->isEnabled());
+}
+
+TEST_F(SettingsTest, EveryTextIsWholeInTheSmallestWindow) {
+  launcher->resize(ZorvexLauncher::MIN_WIDTH, ZorvexLauncher::MIN_HEIGHT);
+  launcher->show();
+  settle();
+  EXPECT_EQ(clipped_texts(*launcher), QStringList());
 }
 
 // The poller as the settings see it.

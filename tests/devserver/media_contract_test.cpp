@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+
 namespace zorvex {
 namespace {
 
@@ -77,6 +79,10 @@ TEST_F(MediaContractTest, TheWeatherOfATypedOrALocatedCityWithTheWeekAhead) {
   EXPECT_EQ(view.place, "📍 Zielona Góra, Polska");
   ASSERT_EQ(view.days.size(), FORECAST_DAYS);
   EXPECT_TRUE(view.days[0].sun);
+  // Figures come with one decimal, as the weather service sends them.
+  const std::regex one_decimal("🌡️ -?[0-9]+(\\.[0-9])?°C ~ -?[0-9]+(\\.[0-9])?°C");
+  for (const ForecastDayView& day : view.days)
+    EXPECT_TRUE(std::regex_match(day.temperatures, one_decimal)) << day.temperatures;
 }
 
 TEST_F(MediaContractTest, TheFaultSwitchesLeadToTheTextWeather) {

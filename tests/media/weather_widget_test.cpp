@@ -6,6 +6,8 @@
 #include "support/test_pictures.h"
 #include "support/text_fit_check.h"
 #include "ui/kit/dialogs.h"
+#include "ui/kit/emoji_font.h"
+#include "ui/kit/themed_label.h"
 #include "ui/run_posts.h"
 #include "weather_server.h"
 
@@ -85,6 +87,11 @@ TEST_F(WeatherWidgetTest, ASavedCityShowsItsFirstTwentyCharactersAndItsWeather) 
   EXPECT_EQ(weather->icon_text(), "☁️");
   EXPECT_EQ(weather->wind_text(), "🌬️ 11 km/h");
   EXPECT_EQ(weather->weather_data()["city"], "Berlin");
+  // Each reading has the font its own text asks for, not the one of the text it replaced: the
+  // cloud in colour, the wind's figures in the text face.
+  for (const ui::ThemedLabel* label : weather->findChildren<ui::ThemedLabel*>())
+    EXPECT_EQ(label->font().families(), ui::font_for_text(label->font(), label->text()).families())
+        << label->text().toStdString();
   weather->resize(280, weather->sizeHint().height());
   weather->grab().save(testing::picture_file("weather_card.png"));
   EXPECT_TRUE(wait([&] { return weather->status_text().startsWith("Ostatnia aktualizacja: "); }));

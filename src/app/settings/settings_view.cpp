@@ -119,15 +119,16 @@ void SettingsView::add_updates_cards(QWidget* parent, QVBoxLayout* column) {
 
   QVBoxLayout* news = card(parent, column, "📢 Co nowego?");
   auto* row = new QHBoxLayout();
+  // 200 pixels at least: the texts ask for a little more, and a fixed width would cut them.
   ui::ButtonStyle shown = accent;
-  shown.width = 200;
+  shown.min_width = 200;
   shown.height = 35;
   row->addWidget(action_button(parent, "📋 Pokaż najnowsze zmiany", shown,
                                actions_.check_and_show_whats_new));
   row->addWidget(action_button(parent, "🌐 Otwórz stronę aktualizacji",
                                {.fill = std::string(ui::COLORS["bg_secondary"]),
                                 .hover = std::string(ui::COLORS["card"]),
-                                .width = 200,
+                                .min_width = 200,
                                 .height = 35},
                                actions_.open_whatsnew_website));
   row->addStretch(1);
