@@ -3,7 +3,8 @@
 // --offline, an unreachable one), against a minimal Qt program that shows one window. Rounds
 // alternate which program goes first; per game count the medians are printed with the paired
 // ratio, the ratio once the 100 ms the sign-in's show waits are taken out, and the resident
-// memory of the idle main window once it has settled.
+// memory of the idle main window once it has settled; then, per count, when each step of the
+// launcher's start began (where its time goes).
 //   startup_bench [--rounds N] [--offline] [games...]   (default 7 rounds, 1000 and 100000
 //                                                        games; Xvfb or QT_QPA_PLATFORM=offscreen)
 // The same executable is both programs: "--launcher" and "--minimal" are what it starts.
@@ -40,6 +41,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <thread>
 #include <string>
@@ -62,6 +64,7 @@ constexpr long SETTLED_KIB = 512;
 constexpr int RSS_GIVE_UP_MS = 15000;
 constexpr const char* PAINTED = "@@painted";
 constexpr const char* RSS = "@@rss_kib ";
+constexpr const char* STEP = "@@step ";
 
 // --- the two programs -------------------------------------------------------------------------
 
@@ -120,18 +123,46 @@ class FirstPaint : public QObject {
   int waited_ms_ = 0;
 };
 
+// The driver notes when each step's line arrives: where the launcher's time goes.
+void report_step(std::string_view name) {
+  std::printf("%s%.*s\n", STEP, static_cast<int>(name.size()), name.data());
+  std::fflush(stdout);
+}
+
+// Notes the main window's first show.
+class FirstShow : public QObject {
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (!done_ && event->type() == QEvent::Show) {
+      done_ = true;
+      report_step("window_shown");
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  bool done_ = false;
+};
+
 int run_launcher_child(int argc, char** argv, bool report_memory) {
+  report_step("qapplication");
   QApplication app(argc, argv);
   std::unique_ptr<FirstPaint> watch;
-  return zorvex::run_launcher(app, [&](zorvex::ZorvexLauncher& window) {
-    watch = std::make_unique<FirstPaint>(
-        [&window](QWidget* widget) {
-          const QWidget* layout = window.main_layout();
-          return layout != nullptr && (widget == layout || layout->isAncestorOf(widget));
-        },
-        report_memory);
-    app.installEventFilter(watch.get());
-  });
+  FirstShow shown;
+  return zorvex::run_launcher(
+      app, {.on_window =
+                [&](zorvex::ZorvexLauncher& window) {
+                  watch = std::make_unique<FirstPaint>(
+                      [&window](QWidget* widget) {
+                        const QWidget* layout = window.main_layout();
+                        return layout != nullptr &&
+                               (widget == layout || layout->isAncestorOf(widget));
+                      },
+                      report_memory);
+                  app.installEventFilter(watch.get());
+                  window.installEventFilter(&shown);
+                },
+            .on_step = report_step});
 }
 
 int run_minimal_child(int argc, char** argv) {
@@ -150,6 +181,8 @@ int run_minimal_child(int argc, char** argv) {
 struct Run {
   double ms = 0;
   std::optional<long> rss_kib;
+  // Each step of the launcher's start with the time its line arrived, in order.
+  std::vector<std::pair<std::string, double>> steps;
 };
 
 int closed_port() {
@@ -296,8 +329,11 @@ Run run_child(const fs::path& program, const std::vector<std::string>& args, con
   char line[4096];
   while (std::fgets(line, sizeof line, output) != nullptr) {
     const std::string_view text(line);
+    const double now_ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     if (text.rfind(PAINTED, 0) == 0)
-      run.ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+      run.ms = now_ms;
+    else if (text.rfind(STEP, 0) == 0)
+      run.steps.emplace_back(std::string(text.substr(std::strlen(STEP), text.size() - std::strlen(STEP) - 1)), now_ms);
     else if (text.rfind(RSS, 0) == 0)
       run.rss_kib = std::strtol(line + std::strlen(RSS), nullptr, 10);
   }
@@ -324,10 +360,24 @@ struct Row {
   double ratio = 0;
   double ratio_without_wait = 0;
   std::optional<long> rss_kib;
+  // The launcher's steps by the median time their line arrived, earliest first.
+  std::vector<std::pair<std::string, double>> steps;
 };
+
+std::vector<std::pair<std::string, double>> median_steps(const std::vector<Run>& runs) {
+  std::vector<std::pair<std::string, double>> steps;
+  std::map<std::string, std::vector<double>> times;
+  for (const Run& run : runs)
+    for (const auto& [name, ms] : run.steps) times[name].push_back(ms);
+  for (const auto& [name, values] : times) steps.emplace_back(name, median(values));
+  std::sort(steps.begin(), steps.end(),
+            [](const auto& a, const auto& b) { return a.second < b.second; });
+  return steps;
+}
 
 Row measure(const fs::path& program, const fs::path& home, int games, int rounds) {
   std::vector<double> minimal, launcher, ratios, ratios_without_wait;
+  std::vector<Run> launcher_runs;
   std::optional<long> rss;
   for (int round = 0; round < rounds; ++round) {
     const bool last = round == rounds - 1;
@@ -346,9 +396,10 @@ Row measure(const fs::path& program, const fs::path& home, int games, int rounds
     ratios.push_back(full.ms / bare.ms);
     ratios_without_wait.push_back((full.ms - REQUIRED_WAIT_MS) / bare.ms);
     if (full.rss_kib) rss = full.rss_kib;
+    launcher_runs.push_back(std::move(full));
   }
-  return {games, median(minimal), median(launcher), median(ratios), median(ratios_without_wait),
-          rss};
+  return {games,       median(minimal), median(launcher), median(ratios), median(ratios_without_wait),
+          rss,         median_steps(launcher_runs)};
 }
 
 int run_driver(int rounds, bool offline, std::vector<int> counts) {
@@ -395,7 +446,18 @@ int run_driver(int rounds, bool offline, std::vector<int> counts) {
                row.rss_kib ? fmt::format("{:.1f} MiB", *row.rss_kib / 1024.0) : "-");
     met = met && row.ratio_without_wait <= TIME_GOAL;
   }
-  fmt::print("goal: launcher less the required {:.0f} ms at most {:.1f}x the minimal window: {}; "
+  for (const Row& row : rows) {
+    fmt::print("\nwhere the launcher's time goes, {} games (median time each step began, from "
+               "the process start):\n| step | begins | until the next |\n|---|---|---|\n",
+               row.games);
+    for (std::size_t i = 0; i < row.steps.size(); ++i) {
+      const double next = i + 1 < row.steps.size() ? row.steps[i + 1].second : row.launcher_ms;
+      fmt::print("| {} | {:.1f} ms | {:.1f} ms |\n", row.steps[i].first, row.steps[i].second,
+                 next - row.steps[i].second);
+    }
+    fmt::print("| first paint | {:.1f} ms | |\n", row.launcher_ms);
+  }
+  fmt::print("\ngoal: launcher less the required {:.0f} ms at most {:.1f}x the minimal window: {}; "
              "idle RSS under {:.0f} MiB\n",
              REQUIRED_WAIT_MS, TIME_GOAL, met ? "met" : "NOT met", MEMORY_GOAL_MIB);
   return 0;

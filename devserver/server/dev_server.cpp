@@ -90,6 +90,9 @@ int bind_loopback(httplib::Server& server, int port) {
     const int yes = 1;
     setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
   });
+  // Without it a small answer written after the TLS session ticket waits for the client's
+  // delayed acknowledgement: about 40 ms on every fresh connection.
+  server.set_tcp_nodelay(true);
   if (port == 0) return server.bind_to_any_port(HOST);
   return server.bind_to_port(HOST, port) ? port : 0;
 }

@@ -16,6 +16,7 @@ namespace {
 
 // "Krytyczny błąd: {error}" for the exception being handled, if any, and where it was thrown.
 void print_fatal_failure() {
+  zorvex::console::release_held();
   try {
     if (const std::exception_ptr failure = std::current_exception()) std::rethrow_exception(failure);
     zorvex::console::line("Krytyczny błąd: nieoczekiwane zakończenie programu");

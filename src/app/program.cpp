@@ -26,7 +26,11 @@ constexpr const char* ALREADY_RUNNING_TEXT =
 
 }  // namespace
 
-int run_launcher(QApplication& app, const std::function<void(ZorvexLauncher&)>& on_window) {
+int run_launcher(QApplication& app, const LaunchWatch& watch) {
+  const auto step = [&watch](std::string_view name) {
+    if (watch.on_step) watch.on_step(name);
+  };
+  step("theme");
   // The desktop matches the windows to their menu entry (and its icon) by this name.
   QGuiApplication::setDesktopFileName(ZORVEX_APP_ID);
   ui::load_theme();
@@ -35,6 +39,7 @@ int run_launcher(QApplication& app, const std::function<void(ZorvexLauncher&)>& 
   // sign-in window's own close do.
   QApplication::setQuitOnLastWindowClosed(false);
   const auto dispatcher = ui::install_qt_dispatcher();
+  step("data_folders");
   startup::load_deployment();
   startup::create_data_folders(default_paths());
   // Two launchers on one HOME would write the same files at once.
@@ -46,10 +51,12 @@ int run_launcher(QApplication& app, const std::function<void(ZorvexLauncher&)>& 
   }
   if (instance_lock.state() == platform::InstanceLock::State::Unavailable)
     console::print("⚠️ Brak blokady jednego launchera: {}", instance_lock.error());
+  step("database");
   const DatabaseStart database = prepare_database(default_paths().db_path, std::chrono::system_clock::now());
   if (!database.usable) throw StartupFailure(database.message);
   if (!database.message.empty()) ui::show_warning(nullptr, ui::qt_text(database.message));
 
+  step("program_instances");
   ProgramInstances instances({.paths = default_paths(),
                               .api_url = deployment().api_url,
                               .radio_server_url = deployment().radio_server_url,
@@ -57,12 +64,18 @@ int run_launcher(QApplication& app, const std::function<void(ZorvexLauncher&)>& 
                               .updater_url = deployment().updater_url,
                               .publisher_public_key = deployment().publisher_public_key});
 
-  startup::fix_ssl_for_exe();
+  step("fix_ssl_for_exe");
+  const std::jthread health_probe = startup::fix_ssl_for_exe();
+  step("banner");
   ConsoleBanner().show_banner();
 
+  step("main_window");
   // The window goes before the single instances it works with.
-  ZorvexLauncher window(production_environment(instances));
-  if (on_window) on_window(window);
+  LauncherEnvironment environment = production_environment(instances);
+  environment.observer = watch.on_step;
+  ZorvexLauncher window(std::move(environment));
+  if (watch.on_window) watch.on_window(window);
+  step("event_loop");
   return app.exec();
 }
 

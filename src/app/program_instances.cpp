@@ -62,6 +62,9 @@ ProgramInstances::ProgramInstances(const Options& options)
                             .get_game = [this](std::string_view id) { return games_api_.get_game(id); },
                             .size_tracker = &game_size_tracker_}),
       adult_approved_manager_({.home = options.paths.home, .api_url = options.api_url}),
-      radio_manager_(adult_approved_manager_, radio_options(options)) {}
+      radio_manager_(adult_approved_manager_, radio_options(options)) {
+  // The main window's sign-in gate waits for this answer before the event loop runs.
+  auth_manager_.begin_token_check();
+}
 
 }  // namespace zorvex

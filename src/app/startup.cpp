@@ -62,7 +62,7 @@ void create_data_folders(const Paths& paths) {
   }
 }
 
-void fix_ssl_for_exe() {
+std::jthread fix_ssl_for_exe() {
   // The launcher always runs as a built executable; its folder holds the deployment file.
   const auto folder = executable_directory();
   std::error_code ec;
@@ -73,7 +73,7 @@ void fix_ssl_for_exe() {
     net::set_ca_bundle(bundle);
     console::line("✅ Certyfikaty SSL skonfigurowane");
   }
-  probe_health();
+  return std::jthread([place = console::Place()]() mutable { place.fill(probe_health); });
 }
 
 }  // namespace zorvex::startup

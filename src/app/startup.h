@@ -3,6 +3,7 @@
 #include "core/paths.h"
 
 #include <filesystem>
+#include <thread>
 
 // The steps the program entry takes before any window exists.
 namespace zorvex::startup {
@@ -15,6 +16,9 @@ void load_deployment();
 void create_data_folders(const Paths& paths);
 
 // Working directory, trusted roots for HTTPS, and one health probe whose answer is only printed.
-void fix_ssl_for_exe();
+// The probe runs on the thread handed back, so the start does not wait for the server; its
+// lines keep their place on the console all the same. The thread ends with the probe (at most
+// its time-out) and is joined when the handle goes.
+std::jthread fix_ssl_for_exe();
 
 }  // namespace zorvex::startup

@@ -322,15 +322,18 @@ void ZorvexLauncher::bind_shortcuts() {
 }
 
 void ZorvexLauncher::show_main_interface() {
-  clear();
-  build_ui();
-  fit_to_content();
-  _start_services();
-  nav("store");
-  game_updates_->schedule_auto_check();
-  // Once the window is up, and once per run: a second sign-in finds the same launcher.
-  if (!std::exchange(self_update_checked_, true)) check_and_run_updater();
-  schedule_greeting();
+  StepSequence({
+      {"clear", [this] { clear(); }},
+      {"build_ui", [this] { build_ui(); }},
+      {"fit_to_content", [this] { fit_to_content(); }},
+      {"services", [this] { _start_services(); }},
+      {"store", [this] { nav("store"); }},
+      {"auto_update_check", [this] { game_updates_->schedule_auto_check(); }},
+      // Once the window is up, and once per run: a second sign-in finds the same launcher.
+      {"self_update_check",
+       [this] { if (!std::exchange(self_update_checked_, true)) check_and_run_updater(); }},
+      {"greeting", [this] { schedule_greeting(); }},
+  }).run(env_.observer);
 }
 
 void ZorvexLauncher::create_sound_manager() {

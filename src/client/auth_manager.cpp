@@ -119,9 +119,37 @@ AuthManager::AuthManager(Options options)
     const std::string& name = stored->record.username;
     console::print("✅ Znaleziono token w bazie: {}", name.empty() ? "unknown" : name);
     token_valid_ = true;
+    found_at_start_ = stored->record;
   } else {
     console::line("📁 Brak tokena w bazie");
   }
+}
+
+net::Request AuthManager::verify_request(const std::string& token) const {
+  auto request = net::Request::get(options_.api_url + "/api/auth/verify")
+                     .with_timeouts(options_.verify_timeouts.connect, options_.verify_timeouts.read);
+  request.headers.set("Authorization", "Bearer " + token);
+  return request;
+}
+
+void AuthManager::begin_token_check() {
+  if (!found_at_start_ || early_check_) return;
+  const TokenRecord& record = *found_at_start_;
+  if (!record.expires_at.empty()) {
+    const auto expires = parse_iso_local(record.expires_at);
+    if (expires && options_.clock->now() > *expires) return;
+  }
+  // A client of its own: this one may be busy meanwhile.
+  early_check_ = EarlyCheck{
+      record.token, std::async(std::launch::async, [request = verify_request(record.token)] {
+        return net::HttpClient(account_client_options()).send(request);
+      })};
+}
+
+net::Response AuthManager::verify(const std::string& token) {
+  std::optional<EarlyCheck> early = std::exchange(early_check_, std::nullopt);
+  if (early && early->token == token) return early->answer.get();
+  return http_.send(verify_request(token));
 }
 
 std::optional<AuthManager::StoredRecord> AuthManager::read_stored_record() {
@@ -256,10 +284,7 @@ std::optional<TokenRecord> AuthManager::load_token() {
     }
 
     console::line("🔄 Weryfikacja tokena z serwerem...");
-    auto request = net::Request::get(options_.api_url + "/api/auth/verify")
-                       .with_timeouts(options_.verify_timeouts.connect, options_.verify_timeouts.read);
-    request.headers.set("Authorization", "Bearer " + record.token);
-    const net::Response response = http_.send(request);
+    const net::Response response = verify(record.token);
     if (!response.answered()) {
       if (connection_failure_text(response))
         console::line("⚠️ Brak połączenia z serwerem - używam tokena offline");

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -71,6 +72,10 @@ class AuthManager {
   // Restores the stored sign-in and verifies it with the server; only a 401 or the local expiry
   // ends it. Blocking (at most 3 s to connect and 5 s to read).
   std::optional<TokenRecord> load_token();
+  // Sends the check of the sign-in found at construction to the server now, on a worker, so
+  // that load_token() finds the answer waiting. Prints and changes nothing; a token that has
+  // expired locally is not sent. Call it before load_token().
+  void begin_token_check();
   // Blocking; run them off the UI thread.
   AuthResult login(std::string_view username, std::string_view password);
   AuthResult register_user(std::string_view username, std::string_view password,
@@ -106,6 +111,9 @@ class AuthManager {
   };
 
   std::optional<StoredRecord> read_stored_record();
+  net::Request verify_request(const std::string& token) const;
+  // The server's answer to the check of `token`: the one sent ahead when it was for this token.
+  net::Response verify(const std::string& token);
   // `replaces_clear_text`: the stored record held the token in clear, which must not survive in
   // the database's files.
   std::optional<StoreFailure> store_record_locked(const TokenRecord& record,
@@ -118,6 +126,14 @@ class AuthManager {
   Database db_;
   platform::TokenProtection protection_;
   net::HttpClient http_;
+
+  // The sign-in found at construction, and its check sent ahead (both for the start only).
+  std::optional<TokenRecord> found_at_start_;
+  struct EarlyCheck {
+    std::string token;
+    std::future<net::Response> answer;
+  };
+  std::optional<EarlyCheck> early_check_;
 
   mutable std::mutex lock_;  // the current user and the stored record
   std::optional<TokenRecord> current_user_;

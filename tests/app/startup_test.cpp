@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <future>
 
 namespace zorvex {
 namespace {
@@ -31,6 +32,15 @@ TEST(Startup, DataFoldersAreCreatedAndAFailureDoesNotStopTheRest) {
   EXPECT_TRUE(std::filesystem::is_directory(paths.games_dir));
 }
 
+// The deployment's launcher server is `server`, trusted through the test CA.
+void start_as_launcher_server(FakeHttpsServer& server) {
+  server.start();
+  DeploymentSettings settings = DeploymentSettings::defaults();
+  settings.api_url = server.origin();
+  settings.ca_bundle = FakeHttpsServer::ca_file();
+  set_deployment(settings);
+}
+
 class HealthProbe : public ::testing::TestWithParam<int> {};
 
 TEST_P(HealthProbe, OnlyPrintsWhatTheServerAnswered) {
@@ -41,11 +51,7 @@ TEST_P(HealthProbe, OnlyPrintsWhatTheServerAnswered) {
     user_agent = req.get_header_value("User-Agent");
     res.status = status;
   });
-  server.start();
-  DeploymentSettings settings = DeploymentSettings::defaults();
-  settings.api_url = server.origin();
-  settings.ca_bundle = FakeHttpsServer::ca_file();
-  set_deployment(settings);
+  start_as_launcher_server(server);
 
   ConsoleCapture console;
   const auto before = std::filesystem::current_path();
@@ -60,6 +66,32 @@ TEST_P(HealthProbe, OnlyPrintsWhatTheServerAnswered) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Statuses, HealthProbe, ::testing::Values(200, 503));
+
+TEST(Startup, TheStartGoesOnWhileTheHealthProbeWaitsAndItsLinesKeepTheirPlace) {
+  FakeHttpsServer server;
+  std::promise<void> answer;
+  std::shared_future<void> answered = answer.get_future().share();
+  server.routes().Get("/health", [answered](const httplib::Request&, httplib::Response& res) {
+    answered.wait();
+    res.status = 200;
+  });
+  start_as_launcher_server(server);
+
+  ConsoleCapture console;
+  const auto before = std::filesystem::current_path();
+  {
+    const std::jthread probe = startup::fix_ssl_for_exe();
+    console::line("baner");
+    EXPECT_FALSE(console.contains("baner"));
+    answer.set_value();
+  }
+  std::filesystem::current_path(before);
+  const auto lines = console.lines();
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[lines.size() - 2], "✅ Połączenie z API działa");
+  EXPECT_EQ(lines.back(), "baner");
+  set_deployment(DeploymentSettings::defaults());
+}
 
 TEST(Startup, UnreachableServerPrintsTheTwoOfflineLines) {
   DeploymentSettings settings = DeploymentSettings::defaults();

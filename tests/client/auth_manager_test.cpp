@@ -335,13 +335,22 @@ TEST_F(AuthManagerTest, StoredSignInAtStartEndsOnlyOnRejection) {
       {"rejected", Answer{401, R"({"error": "expired"})"}, false, "❌ Token nieprawidłowy (401) - wymagane logowanie"},
       {"unreachable", std::nullopt, true, "⚠️ Brak połączenia z serwerem - używam tokena offline"},
   };
+  // The check sent ahead (as the program's start does) ends the same as one sent by load_token.
+  for (const bool ahead : {false, true})
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(std::string(c.name) + (ahead ? ", sent ahead" : ""));
     sign_in_earlier();
     if (c.verify) answer("/api/auth/verify", *c.verify);
     ConsoleCapture console;
     auto auth = make(c.verify ? server_.origin() : "https://127.0.0.1:" + std::to_string(closed_port()));
+    if (ahead) {
+      const auto before = console.lines();
+      auth->begin_token_check();
+      EXPECT_EQ(console.lines(), before);
+    }
     const auto restored = auth->load_token();
+    EXPECT_EQ(requests().size(), c.verify ? 1u : 0u);
+    forget_requests();
     EXPECT_TRUE(console.contains(c.line));
     EXPECT_EQ(restored.has_value(), c.kept);
     EXPECT_EQ(auth->is_logged_in(), c.kept);
@@ -356,6 +365,7 @@ TEST_F(AuthManagerTest, LocallyExpiredRecordIsRemovedWithoutAsking) {
   clock_.advance(5h + 1s);
   ConsoleCapture console;
   auto auth = make();
+  auth->begin_token_check();
   EXPECT_FALSE(auth->load_token());
   EXPECT_TRUE(requests().empty());
   EXPECT_TRUE(console.contains("⚠️ Token wygasł lokalnie (był ważny do "));
