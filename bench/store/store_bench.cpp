@@ -260,17 +260,6 @@ int run_one(int argc, char** argv, int count, bool library_view) {
     publish_games_data(catalogue(count));
     const double rss_catalogue = rss_mib();
     figures.catalogue_mib = rss_catalogue - rss_start;
-    if (library) {
-      QElapsedTimer answered;
-      answered.start();
-      const auto items = library_items(library->get_server_library(), LibraryFilter::all,
-                                       {.library = *library,
-                                        .db = db,
-                                        .catalogue = games_data(),
-                                        .check_game_updates = update_answer,
-                                        .is_download_paused = {}});
-      figures.answer_ms = answered.nsecsElapsed() / 1e6;
-    }
 
     // Opening: until the first row is painted and nothing near the viewport is left to build.
     std::set<std::string> first_row;
@@ -288,6 +277,18 @@ int run_one(int argc, char** argv, int count, bool library_view) {
     app.removeEventFilter(&watch);
     for (int turn = 0; turn < 20; ++turn) QApplication::processEvents();
     figures.view_mib = rss_mib() - rss_catalogue;
+    // The library refresh's own work, timed alone once the view's memory has been read.
+    if (library) {
+      QElapsedTimer answered;
+      answered.start();
+      const auto items = library_items(library->get_server_library(), LibraryFilter::all,
+                                       {.library = *library,
+                                        .db = db,
+                                        .catalogue = games_data(),
+                                        .check_game_updates = update_answer,
+                                        .is_download_paused = {}});
+      figures.answer_ms = answered.nsecsElapsed() / 1e6;
+    }
 
     // Scrolling: to the end in one move, back to the middle, then fifty pages down.
     ui::CardShelf& shelf = *container();
