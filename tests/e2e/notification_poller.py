@@ -19,6 +19,7 @@ import sys
 import pyatspi
 
 from launcher_ui import MAIN_TITLE, fail, find, nodes, poll, press, press_until, showing, wait
+from launcher_ui import card_button as launcher_card_button
 
 TOAST_SECONDS = 90  # the poller's cycles and a catalogue refresh under load, with room to spare
 
@@ -105,23 +106,7 @@ def friends_tab(pid, tab):
 
 
 def card_button(pid, name, text):
-    """The button `text` on the card that names `name`; nothing while the list is rebuilt."""
-    try:
-        window = main_window(pid)
-        for label in nodes(window, "label", name) if window else []:
-            if not showing(label):
-                continue
-            card = label
-            for _ in range(4):  # the name, its column, the card
-                card = card.parent
-                if card is None:
-                    break
-                buttons = [b for b in nodes(card, "push button", text) if showing(b)]
-                if buttons:
-                    return buttons[0]
-    except Exception:  # a node that went away while it was read
-        return None
-    return None
+    return launcher_card_button(main_window(pid), name, text)
 
 
 def invite(pid, name):
