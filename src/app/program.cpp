@@ -56,7 +56,6 @@ int run_launcher(QApplication& app, const LaunchWatch& watch) {
   if (!database.usable) throw StartupFailure(database.message);
   if (!database.message.empty()) ui::show_warning(nullptr, ui::qt_text(database.message));
 
-  startup::use_ca_bundle();
   step("program_instances");
   ProgramInstances instances({.paths = default_paths(),
                               .api_url = deployment().api_url,

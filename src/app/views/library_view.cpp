@@ -75,10 +75,12 @@ void LibraryView::build(ui::ViewHost& host) {
   lib_container_ = new ui::CardShelf(
       content, {.columns = 1, .spacing = CARD_SPACING, .row_height = ui::GameCard::CARD_HEIGHT});
   content->column()->addWidget(lib_container_, 1);
-  refresh_library();  // Shown with the first screenful of a disk copy still being read: again with the whole.
+  // Shown with the first screenful of a disk copy still being read, and again with the whole;
+  // asked first, as the store does.
   if (games_.when_catalogue_complete)
     games_.when_catalogue_complete(
         [this, guard = guard_.guard()] { ui::post(guard, [this] { refresh_library(); }); });
+  refresh_library();
 }
 
 void LibraryView::show_filter(LibraryFilter filter) {
