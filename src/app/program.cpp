@@ -41,6 +41,8 @@ int run_launcher(QApplication& app, const LaunchWatch& watch) {
   const auto dispatcher = ui::install_qt_dispatcher();
   step("data_folders");
   startup::load_deployment();
+  // Before the first connection: the stored sign-in's check leaves with the account manager.
+  startup::trust_ca_bundle();
   startup::create_data_folders(default_paths());
   // Two launchers on one HOME would write the same files at once.
   const platform::InstanceLock instance_lock(default_paths().home);

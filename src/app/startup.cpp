@@ -54,6 +54,10 @@ void load_deployment() {
   set_deployment(load_deployment_settings(executable_directory() / DEPLOYMENT_FILE_NAME));
 }
 
+void trust_ca_bundle() {
+  if (const std::string bundle = locate_ca_bundle(); !bundle.empty()) net::set_ca_bundle(bundle);
+}
+
 void create_data_folders(const Paths& paths) {
   for (const auto& folder : {paths.home, paths.cache_dir, paths.downloads_dir, paths.games_dir}) {
     std::error_code ec;
@@ -69,10 +73,8 @@ std::jthread fix_ssl_for_exe() {
   std::filesystem::current_path(folder, ec);
   console::print("📁 Uruchomiono jako EXE, ścieżka: {}", folder.string());
 
-  if (const std::string bundle = locate_ca_bundle(); !bundle.empty()) {
-    net::set_ca_bundle(bundle);
-    console::line("✅ Certyfikaty SSL skonfigurowane");
-  }
+  trust_ca_bundle();
+  if (!net::ca_bundle().empty()) console::line("✅ Certyfikaty SSL skonfigurowane");
   return std::jthread([place = console::Place()]() mutable { place.fill(probe_health); });
 }
 
