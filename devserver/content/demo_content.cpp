@@ -90,6 +90,8 @@ DemoContent DemoContent::prepare(const Options& options) {
   int built = 0;
   for (const DemoGame& listed : demo_games()) {
     if (listed.large() && !options.with_large) continue;
+    if (std::find(options.left_out.begin(), options.left_out.end(), listed.id()) != options.left_out.end())
+      continue;
     const DemoGame* chosen = &listed;
     if (std::find(options.newer_builds.begin(), options.newer_builds.end(), listed.id()) !=
         options.newer_builds.end()) {

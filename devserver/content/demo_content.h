@@ -40,6 +40,7 @@ class DemoContent {
     // Games offered in their newer build (demo_games.h newer_build): the catalogue names its
     // version and size, its archive holds it, and updates/{id}/{version}/ what its update brings.
     std::vector<std::string> newer_builds;
+    std::vector<std::string> left_out;  // ids of games the catalogue does not list
   };
 
   // Throws std::runtime_error when a file cannot be made.

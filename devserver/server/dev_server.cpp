@@ -134,7 +134,8 @@ struct DevServer::Running {
       : tls(std::move(tls_files)),
         publisher(PublisherKey::load_or_create(options.data_dir / "keys" / "publisher-ed25519.pem")),
         content(DemoContent::prepare({options.data_dir / "content", options.demo_program,
-                                      options.with_large, options.newer_builds})),
+                                      options.with_large, options.newer_builds,
+                                      options.without_games})),
         db(options.data_dir / "state.db"),
         accounts(db, clock, options.password_iterations),
         server(tls.server_certificate.c_str(), tls.server_key.c_str()) {}

@@ -1,5 +1,6 @@
 #include "server/json_reply.h"
 
+#include "core/json_text.h"
 #include "core/text.h"
 
 namespace zorvex::devserver {
@@ -16,16 +17,16 @@ void reply_error(httplib::Response& res, int status, std::string_view message) {
 
 std::optional<nlohmann::ordered_json> read_json_object(const httplib::Request& req,
                                                        httplib::Response& res) {
-  auto body = nlohmann::ordered_json::parse(req.body, nullptr, false);
-  if (body.is_discarded()) {
+  JsonParse body = parse_json(req.body);
+  if (!body.ok) {
     reply_error(res, 400, "Nieprawidłowy format JSON");
     return std::nullopt;
   }
-  if (!body.is_object()) {
+  if (!body.value.is_object()) {
     reply_error(res, 400, "Oczekiwano obiektu JSON");
     return std::nullopt;
   }
-  return body;
+  return std::move(body.value);
 }
 
 std::optional<std::string> text_field(const nlohmann::ordered_json& object, const char* key) {

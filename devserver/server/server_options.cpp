@@ -48,6 +48,7 @@ std::string usage_text() {
          "  --demo-game PLIK        program gry demonstracyjnej wkładany do archiwów\n"
          "  --with-large            utwórz też duże archiwa (300 i 600 MiB)\n"
          "  --newer-build ID        oferuj nowszą wersję gry ID i jej aktualizację (można powtarzać)\n"
+         "  --without-game ID       pomiń grę ID w katalogu (można powtarzać)\n"
          "  --no-range              archiwa zawsze w całości (bez obsługi Range)\n"
          "  --rate-limit KIB        ogranicz wysyłanie archiwów do KIB KiB/s\n"
          "  --health-503            /health odpowiada 503\n"
@@ -74,10 +75,10 @@ ParsedOptions parse_server_options(const std::vector<std::string>& args, ServerO
       const auto path = value();
       if (!path || path->empty()) return failure("Brak ścieżki po " + arg);
       options.*path_flag->member = *path;
-    } else if (arg == "--newer-build") {
+    } else if (arg == "--newer-build" || arg == "--without-game") {
       const auto id = value();
-      if (!id || id->empty()) return failure("Brak identyfikatora gry po --newer-build");
-      options.newer_builds.push_back(*id);
+      if (!id || id->empty()) return failure("Brak identyfikatora gry po " + arg);
+      (arg == "--newer-build" ? options.newer_builds : options.without_games).push_back(*id);
     } else if (arg == "--launcher-length") {
       const auto mode = value();
       if (!mode || (*mode != "header" && *mode != "range" && *mode != "unknown"))

@@ -25,6 +25,8 @@ struct ServerOptions {
   bool with_large = false;                 // also the large archives (made once, takes a while)
   // Games whose newer build is offered: a new version and size, and an update to it.
   std::vector<std::string> newer_builds;
+  // Demo games left out of the catalogue: a later start without them shows games being added.
+  std::vector<std::string> without_games;
   // Faults for trying the launcher by hand.
   bool no_range = false;                   // archives always whole, 200, no Content-Range
   std::uint64_t rate_limit_kib = 0;        // archive bodies at most this many KiB/s; 0: no limit

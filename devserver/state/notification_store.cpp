@@ -1,5 +1,7 @@
 #include "state/notification_store.h"
 
+#include "core/json_text.h"
+
 namespace zorvex::devserver {
 namespace {
 
@@ -18,9 +20,9 @@ std::optional<nlohmann::ordered_json> NotificationStore::document(std::int64_t a
   const auto rows =
       db_.query("SELECT document FROM notification_documents WHERE account_id = ?", {account_id});
   if (rows.empty()) return std::nullopt;
-  auto parsed = nlohmann::ordered_json::parse(as_text(rows[0][0]), nullptr, false);
-  if (parsed.is_discarded()) return std::nullopt;
-  return parsed;
+  JsonParse parsed = parse_json(as_text(rows[0][0]));
+  if (!parsed.ok) return std::nullopt;
+  return std::move(parsed.value);
 }
 
 void NotificationStore::save(std::int64_t account_id, const nlohmann::ordered_json& document) {

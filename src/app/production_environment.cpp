@@ -74,7 +74,10 @@ LauncherEnvironment production_environment(ProgramInstances& instances) {
                     },
                 .version = std::string(VERSION),
                 .host = &host,
-                .host_guard = std::move(guard)});
+                .host_guard = std::move(guard),
+                .second = deployment().background(std::chrono::seconds(1)),
+                .signed_out_wait =
+                    deployment().background(HTTPNotificationManager::SIGNED_OUT_WAIT)});
           },
       .make_group_chat_manager =
           [&auth, api_url = program.api_url] {

@@ -1,6 +1,7 @@
 #include "app/program_instances.h"
 
 #include "client/shared_state.h"
+#include "core/deployment.h"
 #include "install/speed_limit_setting.h"
 #include "media/vlc_player.h"
 
@@ -50,7 +51,9 @@ ProgramInstances::ProgramInstances(const Options& options)
     : options_(options),
       games_api_({.api_url = options.api_url,
                   .home = options.paths.home,
-                  .load_disk_copy_in_background = true}),
+                  .auto_refresh_period = deployment().background(GamesAPI::AUTO_REFRESH_PERIOD),
+                  .load_disk_copy_in_background = true,
+                  .refresh_age = deployment().background(GamesAPI::CACHE_TTL)}),
       auth_manager_({.db_path = options.paths.db_path,
                      .api_url = options.api_url,
                      .home = options.paths.home}),

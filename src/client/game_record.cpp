@@ -2,6 +2,7 @@
 
 #include "client/record_fields.h"
 #include "core/digest.h"
+#include "core/json_text.h"
 #include "core/text.h"
 
 #include <fmt/format.h>
@@ -136,9 +137,9 @@ std::vector<std::string> GameRecord::screenshots() const {
   std::vector<std::string> urls;
   const auto value = packed_.find("screenshots");
   if (!value || value->kind != PackedValue::Kind::json) return urls;
-  const auto list = nlohmann::ordered_json::parse(value->text);
-  if (!list.is_array()) return urls;
-  for (const auto& url : list)
+  const JsonParse list = parse_json(value->text);
+  if (!list.ok || !list.value.is_array()) return urls;
+  for (const auto& url : list.value)
     if (url.is_string() && !url.get_ref<const std::string&>().empty()) urls.push_back(url);
   return urls;
 }

@@ -364,7 +364,7 @@ void GamesAPI::auto_refresh_tick() {
       std::lock_guard lock(cache_lock_);
       timestamp = cache_timestamp_;
     }
-    if (now_seconds() - timestamp > std::chrono::duration<double>(CACHE_TTL).count())
+    if (now_seconds() - timestamp > std::chrono::duration<double>(options_.refresh_age).count())
       background_.spawn([this] { fetch_games(true); });
   } catch (const std::exception& e) {
     console::print("⚠️ Błąd auto-odświeżania: {}", e.what());

@@ -48,6 +48,8 @@ class GamesAPI {
     // published before the rest is read (see wait_for_first_screenful); otherwise the
     // constructor reads it.
     bool load_disk_copy_in_background = false;
+    // How old the catalogue must be for the auto-refresh to fetch it.
+    std::chrono::milliseconds refresh_age = CACHE_TTL;
   };
 
   // The games a store shows on its first screen, and some to spare.

@@ -74,6 +74,9 @@ DeploymentSettings load_deployment_settings(const std::filesystem::path& file) {
     const auto it = read.value.find(field.key);
     if (it != read.value.end() && it->is_string()) settings.*field.member = it->get<std::string>();
   }
+  if (const auto second = read.value.find("background_second_ms");
+      second != read.value.end() && second->is_number_integer() && *second >= 1 && *second <= 1000)
+    settings.background_second_ms = second->get<int>();
   for (std::string* url : {&settings.api_url, &settings.radio_server_url, &settings.radio_stream_url,
                            &settings.updater_url, &settings.news_url, &settings.launcher_url,
                            &settings.geocoding_url, &settings.forecast_url})

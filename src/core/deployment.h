@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -25,8 +26,17 @@ struct DeploymentSettings {
   std::string geolocation_url;
   std::string geolocation_fallback_url;
   std::string text_weather_url;
+  // For whole-program test runs only: how long, in milliseconds, one second of the background
+  // timing lasts that such a run needs short (the catalogue's auto-refresh, the notification
+  // poller's interval, back-off and answer cache). A whole number 1..1000; anything else, or no
+  // key, keeps 1000. Never written by deployment_json.
+  int background_second_ms = 1000;
 
   static DeploymentSettings defaults();
+  // `duration` of that timing as this run waits it.
+  std::chrono::milliseconds background(std::chrono::milliseconds duration) const {
+    return duration * background_second_ms / 1000;
+  }
 };
 
 inline constexpr const char* DEPLOYMENT_FILE_NAME = "zorvex-deployment.json";

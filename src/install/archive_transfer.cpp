@@ -161,10 +161,11 @@ TransferOutcome ArchiveTransfer::download_stream(const std::string& url,
     long status = 0;
     std::optional<std::int64_t> refused_total;
     std::optional<TransferMeter> meter;
-    ArchiveFileWriter writer(settings_.block_size, [&](std::int64_t downloaded) {
-      hooks_.on_written(downloaded);
-      if (auto report = meter->after_block(downloaded)) hooks_.on_progress(*report);
-    });
+    // The record moves per block; the progress follows what has arrived, so that a slow or
+    // limited transfer shows it long before a whole 8 MiB block is in.
+    std::int64_t arrived = resume_pos;
+    ArchiveFileWriter writer(settings_.block_size,
+                             [&](std::int64_t downloaded) { hooks_.on_written(downloaded); });
 
     net::Request request = request_for(url, stopped);
     request.deadline = {};  // an archive may take hours; the read time-out watches for silence
@@ -189,7 +190,10 @@ TransferOutcome ArchiveTransfer::download_stream(const std::string& url,
     request.on_body = [&](std::string_view piece) {
       hooks_.on_received(piece.size());
       if (hooks_.should_stop()) stopped = true;
-      return !stopped && writer.add(piece);
+      if (stopped || !writer.add(piece)) return false;
+      arrived += static_cast<std::int64_t>(piece.size());
+      if (auto report = meter->after_arrival(arrived)) hooks_.on_progress(*report);
+      return true;
     };
     const net::Response response = client_.send(request);
     // What arrived before a broken connection is kept: the next attempt resumes after it.

@@ -31,7 +31,7 @@ struct TransferOutcome {
 };
 
 struct TransferSettings {
-  std::size_t block_size = 0;  // progress and the job's record move once per block
+  std::size_t block_size = 0;  // the job's record moves once per block
   int max_retries = 0;
   int retry_backoff = 0;  // the wait before attempt i+1 is retry_backoff^i seconds
   std::chrono::milliseconds connect_timeout{0};

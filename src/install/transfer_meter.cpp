@@ -43,7 +43,7 @@ TransferMeter::TransferMeter(const Clock& clock, std::chrono::milliseconds inter
       resume_pos_(resume_pos),
       started_(clock.now()) {}
 
-std::optional<ProgressReport> TransferMeter::after_block(std::int64_t downloaded) {
+std::optional<ProgressReport> TransferMeter::after_arrival(std::int64_t downloaded) {
   const auto now = clock_.now();
   if (last_report_ && now - *last_report_ < interval_) return std::nullopt;
   last_report_ = now;

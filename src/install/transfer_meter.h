@@ -25,14 +25,14 @@ std::string eta_text(double seconds);
 ProgressReport transfer_report(std::int64_t downloaded, std::int64_t total, std::int64_t resume_pos,
                                double elapsed_seconds);
 
-// Progress of one transfer, asked after every block written. Reports at most once per
-// `interval`; the first block is always reported.
+// Progress of one transfer, asked as each piece arrives. Reports at most once per `interval`;
+// the first piece is always reported.
 class TransferMeter {
  public:
   TransferMeter(const Clock& clock, std::chrono::milliseconds interval, std::int64_t total,
                 std::int64_t resume_pos);
 
-  std::optional<ProgressReport> after_block(std::int64_t downloaded);
+  std::optional<ProgressReport> after_arrival(std::int64_t downloaded);
 
  private:
   const Clock& clock_;

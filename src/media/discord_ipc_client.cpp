@@ -1,5 +1,7 @@
 #include "media/discord_ipc_client.h"
 
+#include "core/json_text.h"
+
 #include <fmt/format.h>
 
 #include <cerrno>
@@ -39,11 +41,13 @@ int remaining_ms(Clock::time_point deadline) {
   return left.count() > 0 ? static_cast<int>(left.count()) : 0;
 }
 
+constexpr const char* BAD_ANSWER = "nieprawidłowa odpowiedź od Discorda";
+
 std::string close_reason(const std::string& payload) {
-  const nlohmann::json body = nlohmann::json::parse(payload, nullptr, false);
-  if (!body.is_object()) return "Discord zamknął połączenie";
-  return fmt::format("Discord zamknął połączenie: {} (kod {})", body.value("message", ""),
-                     body.value("code", 0));
+  const JsonParse body = parse_json(payload);
+  if (!body.ok || !body.value.is_object()) return "Discord zamknął połączenie";
+  return fmt::format("Discord zamknął połączenie: {} (kod {})", body.value.value("message", ""),
+                     body.value.value("code", 0));
 }
 
 }  // namespace
@@ -102,7 +106,11 @@ DiscordIpcClient::Result DiscordIpcClient::connect() {
     if (!result.first) return result;
     if (frame.opcode == static_cast<std::uint32_t>(IpcOpcode::Close))
       return fail(close_reason(frame.payload));
-    const nlohmann::json body = nlohmann::json::parse(frame.payload, nullptr, false);
+    // Discord speaks JSON only: a payload that is none, or one nested too deep to read, means the
+    // stream is not what it should be.
+    const JsonParse parsed = parse_json(frame.payload);
+    if (!parsed.ok) return fail(BAD_ANSWER);
+    const nlohmann::ordered_json& body = parsed.value;
     if (body.is_object() && body.value("cmd", "") == "DISPATCH" && body.value("evt", "") == "READY")
       return {true, {}};
   }
@@ -121,10 +129,12 @@ DiscordIpcClient::Result DiscordIpcClient::set_activity(const nlohmann::json& ac
     if (!result.first) return result;
     if (frame.opcode == static_cast<std::uint32_t>(IpcOpcode::Close))
       return fail(close_reason(frame.payload));
-    const nlohmann::json body = nlohmann::json::parse(frame.payload, nullptr, false);
+    const JsonParse parsed = parse_json(frame.payload);
+    if (!parsed.ok) return fail(BAD_ANSWER);
+    const nlohmann::ordered_json& body = parsed.value;
     if (!body.is_object() || !body.contains("nonce") || body["nonce"] != nonce) continue;
-    if (body.value("evt", nlohmann::json()) == "ERROR") {
-      const nlohmann::json data = body.value("data", nlohmann::json::object());
+    if (body.value("evt", nlohmann::ordered_json()) == "ERROR") {
+      const nlohmann::ordered_json data = body.value("data", nlohmann::ordered_json::object());
       return {false, fmt::format("Discord odrzucił status: {} (kod {})",
                                  data.value("message", ""), data.value("code", 0))};
     }

@@ -100,7 +100,10 @@ RadioWidget::RadioWidget(QWidget* parent, RadioManager& radio_manager)
   slider_->setFixedWidth(90);
   slider_->setAccessibleName("Głośność");
   volume_row->addWidget(slider_);
-  volume_ = new ui::ThemedLabel(this, QString("%1%").arg(radio_.volume()), {.font_size = 9, .width = 30});
+  // As wide as the widest value, so the row keeps still while the slider moves.
+  volume_ = new ui::ThemedLabel(this, "100%", {.font_size = 9});
+  volume_->setFixedWidth(volume_->sizeHint().width());
+  volume_->set_text(QString("%1%").arg(radio_.volume()));
   volume_row->addWidget(volume_);
   volume_row->addStretch(1);
   column->addLayout(volume_row);

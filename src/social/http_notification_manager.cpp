@@ -115,7 +115,7 @@ void HTTPNotificationManager::tick() {
       ok = false;
     }
     _adjust_interval(ok);
-    if (!wait(interval())) break;
+    if (!wait(interval().count() * options_.second)) break;
   }
   final_save();
 }
@@ -156,7 +156,10 @@ void HTTPNotificationManager::final_save() {
 void HTTPNotificationManager::_adjust_interval(bool success) {
   std::lock_guard lock(mutex_);
   if (success) {
+    const bool backed_off = interval_.current() > interval_.base();
     interval_.succeeded();
+    if (backed_off && interval_.current() == interval_.base())
+      console::print("✅ Przywrócono interval pollingu do {}s", interval_.current().count());
   } else if (interval_.failed()) {
     console::print("⚠️ Zwiększono interval pollingu do {}s", interval_.current().count());
   }
@@ -191,7 +194,8 @@ std::optional<Json> HTTPNotificationManager::request(net::Request request,
 std::optional<Json> HTTPNotificationManager::cached(const std::string& key) {
   std::lock_guard lock(mutex_);
   const auto found = cache_.find(key);
-  if (found == cache_.end() || options_.clock->monotonic_now() - found->second.stored >= CACHE_TTL)
+  if (found == cache_.end() ||
+      options_.clock->monotonic_now() - found->second.stored >= CACHE_TTL.count() * options_.second)
     return std::nullopt;
   return found->second.answer;
 }

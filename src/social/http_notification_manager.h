@@ -60,6 +60,9 @@ class HTTPNotificationManager {
     NotificationHost* host = nullptr;
     std::weak_ptr<const void> host_guard;  // posts to the host are dropped once it has gone
     Clock* clock = &real_clock();
+    // How long one second of the interval, the back-off and the answer cache lasts (shorter
+    // only in whole-program test runs).
+    std::chrono::milliseconds second = std::chrono::seconds(1);
     std::chrono::milliseconds signed_out_wait = SIGNED_OUT_WAIT;
     std::chrono::milliseconds connect_timeout = API_CONNECT_TIMEOUT;
     std::chrono::milliseconds read_timeout = API_READ_TIMEOUT;

@@ -104,6 +104,7 @@ std::unique_ptr<ZorvexLauncher> LauncherTest::make_launcher() {
             opened_folders.push_back(folder);
             return std::string();
           },
+      .make_sound_manager = make_sound_manager,
       .api_url = server.origin(),
       .radio = radio,
       .toast_fade_step_ms = 1,

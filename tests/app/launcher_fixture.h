@@ -102,6 +102,8 @@ class LauncherTest : public ::testing::Test {
   // The window's notification poller, when a test gives one.
   std::function<std::shared_ptr<HTTPNotificationManager>(NotificationHost&, std::weak_ptr<const void>)>
       make_notification_poller;
+  // The window's interface sounds, when a test gives them.
+  std::function<std::unique_ptr<SoundManager>()> make_sound_manager;
   RadioManager* radio = nullptr;     // the program's radio, when a test gives one
   SettingsController::SpeedLimit download_speed_limit;  // when a test gives one
   std::vector<std::filesystem::path> opened_folders;  // shown in the file browser

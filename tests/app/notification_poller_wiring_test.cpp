@@ -1,8 +1,15 @@
 #include "launcher_fixture.h"
 
 #include "client/shared_state.h"
+#include "content/sound_pack.h"
+#include "media/sound_manager.h"
 #include "social/http_notification_manager.h"
 #include "storage/database.h"
+#include "support/eventually.h"
+
+#include <SDL_mixer.h>
+
+#include <fstream>
 
 namespace zorvex::testing {
 namespace {
@@ -22,6 +29,7 @@ class NotificationPollerWiringTest : public LauncherTest {
           .host_guard = std::move(guard),
           .start_thread = false});
       made.push_back(poller);
+      poller_host = &host;
       return poller;
     };
   }
@@ -32,8 +40,23 @@ class NotificationPollerWiringTest : public LauncherTest {
   void setting(const char* value) { Database(home.path() / "launcher.db").set_setting("http_notifications", value); }
 
   std::vector<std::shared_ptr<HTTPNotificationManager>> made;
+  NotificationHost* poller_host = nullptr;  // what the window gave its poller
   std::unique_ptr<ZorvexLauncher> launcher;
 };
+
+// Channels that finished playing, counted on the mixer's own thread.
+std::atomic<int> finished_sounds{0};
+void on_channel_finished(int) { ++finished_sounds; }
+
+// Asks for the poller's sound and tells whether one played: one that did finishes a channel
+// soon, one that did not leaves every channel idle.
+bool sound_plays(NotificationHost& host) {
+  EXPECT_TRUE(eventually([] { return Mix_Playing(-1) == 0; }));
+  const int before = finished_sounds;
+  host.play_notification_sound();
+  if (Mix_Playing(-1) == 0 && finished_sounds == before) return false;
+  return eventually([&] { return finished_sounds > before; });
+}
 
 TEST_F(NotificationPollerWiringTest, MadeWithTheServicesWhenSwitchedOnAndStoppedAtLogout) {
   setting("1");
@@ -61,6 +84,32 @@ TEST_F(NotificationPollerWiringTest, SwitchedOffThereIsNoneAndTheSettingStartsAn
   EXPECT_EQ(launcher->http_notification_manager(), nullptr);
   launcher->toggle_setting("http_notifications");
   EXPECT_EQ(made.size(), 2u) << "a stopped poller is not restarted";
+}
+
+TEST_F(NotificationPollerWiringTest, ThePollersSoundIsThePacksNotificationWhileSoundsAreOn) {
+  // Every file of the pack is there, so nothing is fetched, but only the notification is a sound.
+  const auto effects = home.path() / "effects";
+  std::filesystem::create_directories(effects);
+  for (const char* name : devserver::SOUND_PACK_NAMES)
+    std::ofstream(effects / name, std::ios::binary)
+        << (name == std::string("notification.mp3") ? devserver::silent_mp3(4) : "to nie dźwięk");
+  make_sound_manager = [this] {
+    return std::make_unique<SoundManager>(SoundManager::Options{home.path(), server.origin() + "/brak.zip"});
+  };
+  setting("1");
+  Database(home.path() / "launcher.db").set_setting("show_greeting", "0");
+  for (const char* sound_enabled : {"1", "0"}) {
+    SCOPED_TRACE(sound_enabled);
+    Database(home.path() / "launcher.db").set_setting("sound_enabled", sound_enabled);
+    launcher = signed_in_launcher();
+    ASSERT_NE(launcher->sound_manager(), nullptr);
+    ASSERT_TRUE(launcher->sound_manager()->mixer_open());
+    Mix_ChannelFinished(on_channel_finished);
+    ASSERT_NE(poller_host, nullptr);
+    EXPECT_EQ(sound_plays(*poller_host), sound_enabled == std::string("1"));
+    launcher.reset();
+    settle();
+  }
 }
 
 }  // namespace

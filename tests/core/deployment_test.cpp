@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <utility>
+#include <vector>
 
 namespace zorvex {
 namespace {
@@ -35,6 +37,18 @@ TEST(Deployment, FileKeysOverDefaults) {
   EXPECT_EQ(settings.discord_client_id, DeploymentSettings::defaults().discord_client_id);
   EXPECT_EQ(settings.updater_url, DeploymentSettings::defaults().updater_url);
   EXPECT_TRUE(console.lines().empty());
+}
+
+TEST(Deployment, ATestRunsShortSecondIsAWholeNumberUpToOneSecond) {
+  testing::TempDir dir;
+  for (const auto& [value, expected] : std::vector<std::pair<std::string, int>>{
+           {"10", 10}, {"1000", 1000}, {"0", 1000}, {"5000", 1000}, {"-3", 1000}, {"2.5", 1000},
+           {"\"10\"", 1000}}) {
+    SCOPED_TRACE(value);
+    std::ofstream(dir / "zorvex-deployment.json") << R"({"background_second_ms": )" << value << "}";
+    EXPECT_EQ(load_deployment_settings(dir / "zorvex-deployment.json").background_second_ms, expected);
+  }
+  EXPECT_FALSE(deployment_json(DeploymentSettings::defaults()).contains("background_second_ms"));
 }
 
 }  // namespace

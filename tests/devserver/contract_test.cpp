@@ -203,6 +203,8 @@ TEST_F(ContractTest, BadInputGets400WithAPolishError) {
       {register_url, "{\"username\": ", false, "Nieprawidłowy format JSON"},
       {login_url, "", false, "Nieprawidłowy format JSON"},
       {register_url, "[1, 2]", false, "Oczekiwano obiektu JSON"},
+      {register_url, std::string(1000, '[') + std::string(1000, ']'), false,
+       "Nieprawidłowy format JSON"},  // nested too deep to be read
       {register_url, R"({"username": "abcd"})", false, "Podaj nazwę użytkownika i hasło"},
       {login_url, R"({"username": 5, "password": "x"})", false, "Podaj nazwę użytkownika i hasło"},
       {register_url, R"({"username": "ab", "password": "1234"})", false,

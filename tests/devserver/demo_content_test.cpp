@@ -169,6 +169,15 @@ TEST(DemoContent, ReusesWhatExistsAndRebuildsWhenTheProgramChanges) {
   EXPECT_EQ(rebuilt.find("7")->md5, file_md5(rebuilt.archive("7.zip")->path));
 }
 
+TEST(DemoContent, AGameLeftOutIsNotListed) {
+  zorvex::testing::TempDir copy;
+  std::filesystem::copy(DemoData::folder() / "content", copy / "content",
+                        std::filesystem::copy_options::recursive);
+  const auto content = DemoContent::prepare({copy / "content", DemoData::demo_program(), false, {}, {"7"}});
+  EXPECT_EQ(content.find("7"), nullptr);
+  EXPECT_EQ(content.games().size() + 1, shared_content().games().size());
+}
+
 TEST(DemoContent, VersionsStepTheirLastNumber) {
   const std::pair<const char*, const char*> cases[] = {
       {"1.2.0", "1.2.1"}, {"2.0", "2.1"}, {"25.9", "25.10"}, {"3", "4"}, {"2.0-beta", "2.0-beta.1"},

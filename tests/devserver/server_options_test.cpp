@@ -9,7 +9,7 @@ TEST(ServerOptions, ReadsEveryOption) {
   const auto parsed = parse_server_options(
       {"--data", "d", "--port", "0", "--deployment-file", "out/dep.json", "--demo-game", "g",
        "--with-large", "--no-range", "--rate-limit", "256", "--health-503", "--newer-build", "g1",
-       "--newer-build", "7", "--forecast-down", "--geocoding-empty"},
+       "--newer-build", "7", "--forecast-down", "--geocoding-empty", "--without-game", "g2"},
       ServerOptions{});
   ASSERT_TRUE(parsed.options) << parsed.message;
   const ServerOptions& o = *parsed.options;
@@ -21,6 +21,7 @@ TEST(ServerOptions, ReadsEveryOption) {
   EXPECT_TRUE(o.forecast_down && o.geocoding_empty);
   EXPECT_EQ(o.rate_limit_kib, 256u);
   EXPECT_EQ(o.newer_builds, (std::vector<std::string>{"g1", "7"}));
+  EXPECT_EQ(o.without_games, (std::vector<std::string>{"g2"}));
 }
 
 TEST(ServerOptions, DefaultsAndHelp) {
@@ -64,6 +65,7 @@ TEST(ServerOptions, RefusesBadInputWithAReason) {
       {{"--rate-limit", "0"}, "Nieprawidłowy limit: 0"},
       {{"--data"}, "Brak ścieżki po --data"},
       {{"--newer-build"}, "Brak identyfikatora gry po --newer-build"},
+      {{"--without-game"}, "Brak identyfikatora gry po --without-game"},
       {{"--data", ""}, "Brak ścieżki po --data"},
       {{"--turbo"}, "Nieznana opcja: --turbo"},
   };

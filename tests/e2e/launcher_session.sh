@@ -114,20 +114,21 @@ start_display() {
   export DISPLAY=":$(head -n1 "$work/display")"
 }
 
-# A registered user and its sign-in stored in launcher.db (a clear-text token is protected at
-# the next save).
+# store_sign_in [NAME [HOME]]: a registered user (kosmonauta in $work/home unless named) and its
+# sign-in stored in HOME's launcher.db, $db (a clear-text token is protected at the next save).
 store_sign_in() {
+  local name=${1:-kosmonauta} home=${2:-$work/home}
   local answer user_id saved_at expires_at record
   answer=$(curl -sf --cacert "$ca_bundle" -H 'Content-Type: application/json' \
-    -d '{"username": "kosmonauta", "password": "gwiazdy123"}' "$api_url/api/auth/register") ||
+    -d "{\"username\": \"$name\", \"password\": \"gwiazdy123\"}" "$api_url/api/auth/register") ||
     fail "registration refused"
   token=$(python3 -c 'import json,sys; print(json.loads(sys.argv[1])["token"])' "$answer")
   user_id=$(python3 -c 'import json,sys; print(json.dumps(json.loads(sys.argv[1])["userId"]))' "$answer")
   saved_at=$(date +%Y-%m-%dT%H:%M:%S)
   expires_at=$(date -d '+5 hours' +%Y-%m-%dT%H:%M:%S)
-  record=$(printf '{"username": "kosmonauta", "token": "%s", "userId": %s, "saved_at": "%s", "expires_at": "%s"}' \
-    "$token" "$user_id" "$saved_at" "$expires_at")
-  db="$work/home/ZorvexLauncher/launcher.db"
+  record=$(printf '{"username": "%s", "token": "%s", "userId": %s, "saved_at": "%s", "expires_at": "%s"}' \
+    "$name" "$token" "$user_id" "$saved_at" "$expires_at")
+  db="$home/ZorvexLauncher/launcher.db"
   mkdir -p "$(dirname "$db")"
   # A saved city and no greeting: the location question and the greeting are modal over the
   # main window, which these sessions drive.

@@ -400,6 +400,26 @@ TEST_F(DownloadManagerTest, AChecksumMismatchFailsAndKeepsTheArchive) {
   EXPECT_FALSE(std::filesystem::exists(paths_.games_dir / "g1" / "game.exe"));
 }
 
+// A slow transfer (a speed limit, a poor line) shows its progress well before a whole block
+// has arrived.
+TEST_F(DownloadManagerTest, ProgressShowsWhileTheFirstBlockIsStillArriving) {
+  ArchiveServer::Archive archive{archive_};
+  archive.hold = true;
+  server_.add("g1.zip", archive);
+  server_.start();
+  JobWatcher& watcher = watchers_["g1"];
+  manager().download_game(game("g1"), watcher.progress(), watcher.completion());
+  ASSERT_TRUE(eventually([&] { return !watcher.reports().empty(); }))
+      << "nothing reported while the body is held";
+  const auto reports = watcher.reports();
+  EXPECT_GT(reports.front().progress, 0);
+  EXPECT_LT(reports.front().progress, 100);
+  EXPECT_NE(reports.front().status.find("% • "), std::string::npos) << reports.front().status;
+  server_.release("g1.zip");
+  const auto [success, message] = watcher.wait();
+  EXPECT_TRUE(success) << message;
+}
+
 TEST_F(DownloadManagerTest, WithoutAnyLengthProgressCountsMegabytes) {
   ArchiveServer::Archive archive{archive_};
   archive.send_length = false;

@@ -41,14 +41,14 @@ TEST(TransferReport, StatusForKnownAndUnknownTotals) {
   }
 }
 
-TEST(TransferMeter, ReportsTheFirstBlockThenAtMostTwiceASecond) {
+TEST(TransferMeter, ReportsTheFirstPieceThenAtMostTwiceASecond) {
   testing::ManualClock clock;
   TransferMeter meter(clock, 500ms, 1000, 0);
-  EXPECT_TRUE(meter.after_block(100));
+  EXPECT_TRUE(meter.after_arrival(100));
   clock.advance(499ms);
-  EXPECT_FALSE(meter.after_block(200));
+  EXPECT_FALSE(meter.after_arrival(200));
   clock.advance(1ms);
-  const auto report = meter.after_block(300);
+  const auto report = meter.after_arrival(300);
   ASSERT_TRUE(report);
   EXPECT_EQ(report->progress, 30);
 }

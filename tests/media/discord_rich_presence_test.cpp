@@ -21,6 +21,11 @@ using nlohmann::json;
 
 constexpr const char* CLIENT_ID = "1234567890123456789";
 
+// A body well formed but nested deeper than any document the launcher reads.
+std::string nested_too_deep(const std::string& head) {
+  return head + R"("data":)" + std::string(200, '[') + std::string(200, ']') + "}";
+}
+
 class DiscordPresenceTest : public ::testing::Test {
  protected:
   DiscordRichPresence::Options options() {
@@ -297,6 +302,13 @@ TEST_F(DiscordPresenceTest, RefusedOrMissingDiscordLeavesPresenceSilentlyOff) {
          return encode_ipc_frame(IpcOpcode::Handshake, R"({"v":1})");
        },
        "⚠️ Discord błąd połączenia: nieprawidłowa ramka od Discorda (kod 0)"},
+      {"nested too deep",
+       [](const FakeDiscordServer::Received& frame) -> std::optional<std::string> {
+         if (frame.opcode != 0) return std::nullopt;
+         return encode_ipc_frame(IpcOpcode::Frame,
+                                 nested_too_deep(R"({"cmd":"DISPATCH","evt":"READY",)"));
+       },
+       "⚠️ Discord błąd połączenia: nieprawidłowa odpowiedź od Discorda"},
       {"silent",
        [](const FakeDiscordServer::Received&) -> std::optional<std::string> {
          return std::string();
@@ -313,6 +325,7 @@ TEST_F(DiscordPresenceTest, RefusedOrMissingDiscordLeavesPresenceSilentlyOff) {
     presence.wait_until_idle();
     EXPECT_FALSE(presence.is_connected()) << c.name;
     EXPECT_THAT(console.lines(), ElementsAre(c.warning)) << c.name;
+    EXPECT_TRUE(testing::eventually([&] { return server_.open_connections() == 0; })) << c.name;
   }
   EXPECT_TRUE(server_.commands().empty());
 
@@ -333,6 +346,23 @@ TEST_F(DiscordPresenceTest, RefusedOrMissingDiscordLeavesPresenceSilentlyOff) {
   off.wait_until_idle();
   EXPECT_THAT(no_id_console.lines(),
               ElementsAre(HasSubstr("Discord Rich Presence wyłączony")));
+}
+
+TEST_F(DiscordPresenceTest, AnAnswerNestedTooDeepEndsTheConnectionWithOneWarning) {
+  server_.set_reply([](const FakeDiscordServer::Received& frame) -> std::optional<std::string> {
+    if (frame.opcode != 1) return std::nullopt;
+    const std::string nonce = frame.body.value("nonce", "");
+    return encode_ipc_frame(IpcOpcode::Frame,
+                            nested_too_deep(R"({"cmd":"SET_ACTIVITY","nonce":")" + nonce + R"(",)"));
+  });
+  ConsoleCapture console;
+  DiscordRichPresence presence(options());
+  presence.set_browsing_store();
+  presence.wait_until_idle();
+  EXPECT_FALSE(presence.is_connected());
+  EXPECT_THAT(console.lines(), ElementsAre("✅ Discord Rich Presence połączony!",
+                                           "⚠️ Discord błąd aktualizacji: nieprawidłowa odpowiedź od Discorda"));
+  EXPECT_TRUE(testing::eventually([&] { return server_.open_connections() == 0; }));
 }
 
 TEST_F(DiscordPresenceTest, PingsAreAnsweredWithTheirPayload) {

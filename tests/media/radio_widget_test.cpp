@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QSlider>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -83,6 +84,9 @@ class RadioWidgetTest : public ::testing::Test {
     radio_->set_parent_master(&host_);
     ASSERT_TRUE(testing::eventually([&] { return radio_->get_stations_slugs().size() == 3; }));
     window_.resize(400, 500);
+    // A column, as in the sidebar: the card takes the height its texts ask for.
+    auto* column = new QVBoxLayout(&window_);
+    column->addStretch(1);
   }
   void TearDown() override {
     for (QWidget* top : QApplication::topLevelWidgets())
@@ -95,7 +99,8 @@ class RadioWidgetTest : public ::testing::Test {
   RadioWidget* make_card() {
     card_ = new RadioWidget(&window_, *radio_);
     card_->setFixedWidth(280);  // the sidebar's room
-    card_->show();
+    static_cast<QVBoxLayout*>(window_.layout())->insertWidget(0, card_);
+    window_.show();
     return card_;
   }
   static RadioWarningDialog* dialog() {
@@ -153,6 +158,8 @@ TEST_F(RadioWidgetTest, PlayShowsItsStateAndTheSliderSetsTheVolume) {
   EXPECT_EQ(card->play_button()->text(), "▶");
   EXPECT_EQ(card->status_label()->text(), "Zatrzymane");
   EXPECT_EQ(card->volume_label()->text(), "100%");
+  card->grab().save(testing::picture_file("radio_card_full_volume.png"));
+  EXPECT_EQ(testing::clipped_texts(*card), QStringList()) << "the widest volume";
   QTest::mouseClick(card->play_button(), Qt::LeftButton);
   EXPECT_EQ(card->play_button()->text(), "⏸");
   EXPECT_EQ(card->status_label()->text(), "Odtwarzanie");
@@ -186,7 +193,8 @@ TEST_F(RadioWidgetTest, ANewSongFlashesTheNoteForHalfASecond) {
 
   set_song("Pixel Wanderers - Długa Podróż Przez Gwiazdozbiór Oriona");
   ASSERT_TRUE(testing::eventually([&] { return radio_->get_current_song().starts_with("Pixel"); }));
-  dispatcher_->advance(RadioWidget::FIRST_REFRESH_MS);
+  refresh();
+  EXPECT_EQ(card->song_label()->text(), "Pixel Wanderers - Długa Podróż Przez Gwiazdozbiór Oriona");
   EXPECT_TRUE(card->song_label()->elided());
   EXPECT_TRUE(testing::clipped_texts(*card).isEmpty()) << testing::clipped_texts(*card).join("\n").toStdString();
   refresh();

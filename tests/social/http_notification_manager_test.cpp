@@ -275,11 +275,12 @@ TEST_F(NotificationPollerTest, TheLoopBacksOffWhileTheServerFailsAndComesBackByF
   }
   EXPECT_EQ(clock.waits(), expected);
   EXPECT_EQ(notifier->interval(), 30s);
-  std::vector<std::string> raised;
+  std::vector<std::string> changes;
   for (const auto& line : console.lines())
-    if (line.find("Zwiększono") != std::string::npos) raised.push_back(line);
-  EXPECT_EQ(raised, (std::vector<std::string>{"⚠️ Zwiększono interval pollingu do 60s",
-                                               "⚠️ Zwiększono interval pollingu do 120s"}));
+    if (line.find("interval pollingu") != std::string::npos) changes.push_back(line);
+  EXPECT_EQ(changes, (std::vector<std::string>{"⚠️ Zwiększono interval pollingu do 60s",
+                                               "⚠️ Zwiększono interval pollingu do 120s",
+                                               "✅ Przywrócono interval pollingu do 30s"}));
   notifier.reset();
   EXPECT_TRUE(console.contains("🛑 HTTP Notification Manager stopped"));
 }

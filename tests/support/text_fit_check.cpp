@@ -114,7 +114,8 @@ QStringList clipped_texts(QWidget& window) {
   };
   std::vector<Shown> shown;
   for (QWidget* widget : window.findChildren<QWidget*>()) {
-    if (!widget->isVisibleTo(&window) || widget->window() != &window) continue;
+    // A window's part may be checked too; what another window holds is not its concern.
+    if (!widget->isVisibleTo(&window) || widget->window() != window.window()) continue;
     std::optional<QString> problem;
     QString text;
     if (const auto* label = qobject_cast<const QLabel*>(widget)) {

@@ -1,7 +1,6 @@
 #include "app/exit/exit_countdown_dialog.h"
 
 #include "app/exit/countdown_colors.h"
-#include "core/dispatcher.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -10,7 +9,10 @@
 namespace zorvex {
 
 ExitCountdownDialog::ExitCountdownDialog(QWidget* parent, std::function<void()> on_time_up)
-    : PlainDialog(parent, TITLE, QSize(WIDTH, HEIGHT)), on_time_up_(std::move(on_time_up)) {
+    : PlainDialog(parent, TITLE, QSize(WIDTH, HEIGHT)),
+      on_time_up_(std::move(on_time_up)),
+      countdown_(
+          START_SECONDS, [this](int seconds) { show_seconds(seconds); }, [this] { accept(); }) {
   setAttribute(Qt::WA_DeleteOnClose);
   add_emoji("⏳");
   add_heading("Zamykanie Launchera");
@@ -22,28 +24,14 @@ ExitCountdownDialog::ExitCountdownDialog(QWidget* parent, std::function<void()> 
   // Escape, the close button and Alt+F4 reject the dialog as well.
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
   connect(this, &QDialog::accepted, this, [this] { on_time_up_(); });
-  show_seconds();
-  schedule_step();
+  // A cancelled dialog lingers until its deletion: its count must not go on meanwhile.
+  connect(this, &QDialog::finished, this, [this] { countdown_.stop(); });
+  countdown_.start();
 }
 
-void ExitCountdownDialog::show_seconds() {
-  number_->setText(QString::number(seconds_left_));
-  set_color(*number_, countdown_color(seconds_left_));
-}
-
-void ExitCountdownDialog::schedule_step() {
-  ui::post(guard_.guard(), [this] { step(); }, STEP_MS);
-}
-
-void ExitCountdownDialog::step() {
-  if (!isVisible()) return;  // cancelled, on its way out
-  --seconds_left_;
-  if (seconds_left_ <= 0) {
-    accept();
-    return;
-  }
-  show_seconds();
-  schedule_step();
+void ExitCountdownDialog::show_seconds(int seconds) {
+  number_->setText(QString::number(seconds));
+  set_color(*number_, countdown_color(seconds));
 }
 
 }  // namespace zorvex

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/exit/plain_dialog.h"
-#include "ui/kit/view_guard.h"
+#include "ui/kit/countdown.h"
 
 #include <functional>
 
@@ -20,22 +20,19 @@ class ExitCountdownDialog : public PlainDialog {
   static constexpr int WIDTH = 450;
   static constexpr int HEIGHT = 320;
   static constexpr int START_SECONDS = 10;
-  static constexpr int STEP_MS = 1000;
+  static constexpr int STEP_MS = ui::Countdown::STEP_MS;
 
   ExitCountdownDialog(QWidget* parent, std::function<void()> on_time_up);
 
-  int seconds_left() const { return seconds_left_; }
+  int seconds_left() const { return countdown_.seconds_left(); }
   QLabel* number() const { return number_; }
 
  private:
-  void show_seconds();
-  void schedule_step();
-  void step();
+  void show_seconds(int seconds);
 
   std::function<void()> on_time_up_;
-  int seconds_left_ = START_SECONDS;
   QLabel* number_;
-  ui::ViewGuard guard_;
+  ui::Countdown countdown_;
 };
 
 }  // namespace zorvex

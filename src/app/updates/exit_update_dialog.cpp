@@ -2,7 +2,6 @@
 
 #include "core/callbacks.h"
 #include "core/console.h"
-#include "core/dispatcher.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -17,7 +16,13 @@ constexpr int PANEL_MARGIN = 40;
 }  // namespace
 
 ExitUpdateDialog::ExitUpdateDialog(QWidget* parent, std::function<void()> update_now)
-    : PlainDialog(parent, TITLE, QSize(WIDTH, HEIGHT)), update_now_action_(std::move(update_now)) {
+    : PlainDialog(parent, TITLE, QSize(WIDTH, HEIGHT)),
+      update_now_action_(std::move(update_now)),
+      countdown_(START_SECONDS, [this](int seconds) { show_seconds(seconds); },
+                 [this] {
+                   console::line("⏰ Czas minął - wykonuję aktualizację!");
+                   update();
+                 }) {
   setAttribute(Qt::WA_DeleteOnClose);
   add_emoji("⏰");
   add_heading("Aktualizacja zaplanowana!");
@@ -47,31 +52,21 @@ ExitUpdateDialog::ExitUpdateDialog(QWidget* parent, std::function<void()> update
   update_now_ = add_button("🚀 Aktualizuj teraz", "#00c853", "black", 16, 25, true);
   update_now_->setMinimumHeight(update_now_->sizeHint().height() * 2);
   add_line("🔒 Launcher nie może być zamknięty podczas aktualizacji", 10, QUIET_COLOR);
-  countdown_ = add_line(QString(), 11, "#888888");
+  countdown_line_ = add_line(QString(), 11, "#888888");
   connect(update_now_, &QPushButton::clicked, this, [this] { update(); });
   console::line("✅ Okno wyjścia utworzone!");
-  show_seconds();
-  ui::post(guard_.guard(), [this] { step(); }, STEP_MS);
+  countdown_.start();
 }
 
-void ExitUpdateDialog::show_seconds() {
-  countdown_->setText(
-      QString("Aktualizacja rozpocznie się automatycznie za %1 sekund").arg(seconds_left_));
-}
-
-void ExitUpdateDialog::step() {
-  if (chosen_) return;
-  if (--seconds_left_ <= 0) {
-    console::line("⏰ Czas minął - wykonuję aktualizację!");
-    return update();
-  }
-  show_seconds();
-  ui::post(guard_.guard(), [this] { step(); }, STEP_MS);
+void ExitUpdateDialog::show_seconds(int seconds) {
+  countdown_line_->setText(
+      QString("Aktualizacja rozpocznie się automatycznie za %1 sekund").arg(seconds));
 }
 
 void ExitUpdateDialog::update() {
   if (chosen_) return;
   chosen_ = true;
+  countdown_.stop();
   const auto action = update_now_action_;
   done(QDialog::Accepted);
   call_ignoring_failure(action);

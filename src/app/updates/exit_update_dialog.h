@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/exit/plain_dialog.h"
-#include "ui/kit/view_guard.h"
+#include "ui/kit/countdown.h"
 
 #include <functional>
 
@@ -20,27 +20,25 @@ class ExitUpdateDialog : public PlainDialog {
   static constexpr int WIDTH = 500;
   static constexpr int HEIGHT = 600;
   static constexpr int START_SECONDS = 30;
-  static constexpr int STEP_MS = 1000;
+  static constexpr int STEP_MS = ui::Countdown::STEP_MS;
 
   ExitUpdateDialog(QWidget* parent, std::function<void()> update_now);
 
-  int seconds_left() const { return seconds_left_; }
-  QLabel* countdown_line() const { return countdown_; }
+  int seconds_left() const { return countdown_.seconds_left(); }
+  QLabel* countdown_line() const { return countdown_line_; }
   QPushButton* update_now_button() const { return update_now_; }
 
   void reject() override {}
 
  private:
   void update();
-  void step();
-  void show_seconds();
+  void show_seconds(int seconds);
 
   std::function<void()> update_now_action_;
-  int seconds_left_ = START_SECONDS;
-  QLabel* countdown_;
+  QLabel* countdown_line_;
   QPushButton* update_now_;
   bool chosen_ = false;
-  ui::ViewGuard guard_;
+  ui::Countdown countdown_;
 };
 
 }  // namespace zorvex

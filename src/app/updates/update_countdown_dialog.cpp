@@ -2,7 +2,6 @@
 
 #include "app/exit/countdown_colors.h"
 #include "core/callbacks.h"
-#include "core/dispatcher.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -12,7 +11,11 @@
 namespace zorvex {
 
 UpdateCountdownDialog::UpdateCountdownDialog(QWidget* parent, Choices choices)
-    : PlainDialog(parent, TITLE, QSize(WIDTH, HEIGHT)), choices_(std::move(choices)) {
+    : PlainDialog(parent, TITLE, QSize(WIDTH, HEIGHT)),
+      choices_(std::move(choices)),
+      countdown_(
+          START_SECONDS, [this](int seconds) { show_seconds(seconds); },
+          [this] { choose(choices_.time_up); }) {
   setAttribute(Qt::WA_DeleteOnClose);
   add_emoji("🔄");
   add_heading("Nowa wersja Launchera jest dostępna!");
@@ -33,28 +36,21 @@ UpdateCountdownDialog::UpdateCountdownDialog(QWidget* parent, Choices choices)
   connect(update_now_, &QPushButton::clicked, this, [this] { choose(choices_.update_now); });
   connect(update_on_exit_, &QPushButton::clicked, this,
           [this] { choose(choices_.update_on_exit); });
-  show_seconds();
-  ui::post(guard_.guard(), [this] { step(); }, STEP_MS);
+  countdown_.start();
 }
 
 void UpdateCountdownDialog::choose(const std::function<void()>& choice) {
   if (chosen_) return;
   chosen_ = true;
+  countdown_.stop();
   const auto chosen = choice;  // the dialog goes with its close
   done(QDialog::Accepted);
   call_ignoring_failure(chosen);
 }
 
-void UpdateCountdownDialog::show_seconds() {
-  number_->setText(QString::number(seconds_left_));
-  set_color(*number_, countdown_color(seconds_left_));
-}
-
-void UpdateCountdownDialog::step() {
-  if (chosen_) return;
-  if (--seconds_left_ <= 0) return choose(choices_.time_up);
-  show_seconds();
-  ui::post(guard_.guard(), [this] { step(); }, STEP_MS);
+void UpdateCountdownDialog::show_seconds(int seconds) {
+  number_->setText(QString::number(seconds));
+  set_color(*number_, countdown_color(seconds));
 }
 
 }  // namespace zorvex

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/exit/plain_dialog.h"
-#include "ui/kit/view_guard.h"
+#include "ui/kit/countdown.h"
 
 #include <functional>
 
@@ -21,7 +21,7 @@ class UpdateCountdownDialog : public PlainDialog {
   static constexpr int WIDTH = 500;
   static constexpr int HEIGHT = 380;
   static constexpr int START_SECONDS = 10;
-  static constexpr int STEP_MS = 1000;
+  static constexpr int STEP_MS = ui::Countdown::STEP_MS;
 
   struct Choices {
     std::function<void()> update_now;      // "🚀 Aktualizuj teraz"
@@ -31,7 +31,7 @@ class UpdateCountdownDialog : public PlainDialog {
 
   UpdateCountdownDialog(QWidget* parent, Choices choices);
 
-  int seconds_left() const { return seconds_left_; }
+  int seconds_left() const { return countdown_.seconds_left(); }
   QLabel* number() const { return number_; }
   QPushButton* update_now_button() const { return update_now_; }
   QPushButton* update_on_exit_button() const { return update_on_exit_; }
@@ -40,16 +40,14 @@ class UpdateCountdownDialog : public PlainDialog {
 
  private:
   void choose(const std::function<void()>& choice);
-  void show_seconds();
-  void step();
+  void show_seconds(int seconds);
 
   Choices choices_;
-  int seconds_left_ = START_SECONDS;
   QLabel* number_;
   QPushButton* update_now_;
   QPushButton* update_on_exit_;
   bool chosen_ = false;
-  ui::ViewGuard guard_;
+  ui::Countdown countdown_;
 };
 
 }  // namespace zorvex

@@ -5,11 +5,14 @@
 #include "ui/kit/themed_frame.h"
 #include "ui/kit/themed_label.h"
 
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace zorvex::ui {
 namespace {
@@ -62,7 +65,6 @@ ToastNotification::ToastNotification(QWidget* parent, const QString& message,
 
   setWindowTitle(QString());
   setAttribute(Qt::WA_ShowWithoutActivating);
-  setFixedSize(TOAST_WIDTH, TOAST_HEIGHT);
   setAutoFillBackground(true);
   QPalette palette = this->palette();
   palette.setColor(QPalette::Window, theme_color("bg"));
@@ -86,8 +88,6 @@ void ToastNotification::build_content(const ToastType& kind) {
                                        .corner_radius = FRAME_RADIUS,
                                        .border_width = FRAME_BORDER,
                                        .border_color = colour});
-  frame->setGeometry(FRAME_INSET, FRAME_INSET, TOAST_WIDTH - 2 * FRAME_INSET,
-                     TOAST_HEIGHT - 2 * FRAME_INSET);
 
   auto* row = new QHBoxLayout(frame);
   row->setContentsMargins(BAR_INSET, BAR_INSET, 0, BAR_INSET);
@@ -126,6 +126,15 @@ void ToastNotification::build_content(const ToastType& kind) {
                                 .wrap_width = MESSAGE_WRAP});
   text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   content->addWidget(text, 1);
+
+  // The size holds one line of message; a message that wraps makes the toast as tall as its
+  // lines need, so that none of them is cut off.
+  const int frame_width = TOAST_WIDTH - 2 * FRAME_INSET;
+  const bool wraps = text->heightForWidth(MESSAGE_WRAP) > QFontMetrics(text->font()).height();
+  const int height =
+      wraps ? std::max(TOAST_HEIGHT, frame->heightForWidth(frame_width) + 2 * FRAME_INSET) : TOAST_HEIGHT;
+  setFixedSize(TOAST_WIDTH, height);
+  frame->setGeometry(FRAME_INSET, FRAME_INSET, frame_width, height - 2 * FRAME_INSET);
 }
 
 void ToastNotification::place(QWidget* parent) {
@@ -134,7 +143,7 @@ void ToastNotification::place(QWidget* parent) {
   int y = origin.y() + EDGE_MARGIN;
   for (const auto* other : parent->findChildren<ToastNotification*>(Qt::FindDirectChildrenOnly)) {
     if (other == this || other->is_destroyed()) continue;
-    if (other->y() >= y) y = other->y() + TOAST_HEIGHT + SPACING;
+    if (other->y() >= y) y = other->y() + other->height() + SPACING;
   }
   move(x, y);
 }

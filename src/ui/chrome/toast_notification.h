@@ -19,7 +19,7 @@ class ToastNotification : public QWidget {
 
  public:
   static constexpr int TOAST_WIDTH = 420;
-  static constexpr int TOAST_HEIGHT = 80;
+  static constexpr int TOAST_HEIGHT = 80;  // with one line of message; each further one adds to it
   static constexpr int SPACING = 10;
   static constexpr int EDGE_MARGIN = 20;  // from the parent's right and top edges
   static constexpr int FADE_STEPS = 11;   // opacity 0.0, 0.1, ... 1.0

@@ -211,7 +211,10 @@ void StatsWindow::add_list(const PlayStats& stats) {
   for (const StatRecord& record : stats.records) {
     auto* row = new HoverRow(panel);
     auto* line = new QHBoxLayout(row);
-    line->addWidget(new ThemedLabel(row, game_title(record), {.font_size = 13, .wrap_width = 500}), 1);
+    // Left-aligned: a name narrower than its room would otherwise sit in the room's middle and
+    // push the time away from its header.
+    line->addWidget(new ThemedLabel(row, game_title(record), {.font_size = 13, .wrap_width = 500}), 1,
+                    Qt::AlignLeft | Qt::AlignVCenter);
     auto* time = new ThemedLabel(row, qt_text(hours_then_minutes(record.minutes)),
                                  {.font_size = 13,
                                   .bold = true,

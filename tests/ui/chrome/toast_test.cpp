@@ -1,5 +1,6 @@
 #include "ui/chrome/toast_manager.h"
 #include "support/test_pictures.h"
+#include "support/text_fit_check.h"
 #include "ui/kit/style.h"
 #include "ui/kit/themed_frame.h"
 #include "ui/kit/themed_label.h"
@@ -112,6 +113,18 @@ TEST_F(ToastTest, StackDownwardsFromTheTopRight) {
     offsets.push_back(toast->y() - origin.y());
   }
   EXPECT_EQ(offsets, (std::vector<int>{20, 110, 200}));
+}
+
+TEST_F(ToastTest, ALongMessageMakesItsToastTallerAndTheNextOneStandsBelowIt) {
+  const QPoint origin = parent.mapToGlobal(QPoint(0, 0));
+  ToastNotification* long_one =
+      shown(manager.show("Szachy Mistrzów, Gwiezdny Kurier: Edycja Specjalna i Mroczne Lochy są już dostępne w sklepie!"));
+  EXPECT_GT(long_one->height(), 80);
+  EXPECT_EQ(testing::clipped_texts(*long_one), QStringList());
+  long_one->grab().save(testing::picture_file("toast_long_message.png"));
+  const ToastNotification* next = manager.show("Jedna linia");
+  EXPECT_EQ(next->height(), 80);
+  EXPECT_EQ(next->y() - origin.y(), 20 + long_one->height() + 10);
 }
 
 TEST_F(ToastTest, SixthToastDestroysTheOldestAtOnce) {

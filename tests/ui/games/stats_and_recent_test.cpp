@@ -103,6 +103,14 @@ TEST_F(StatsAndRecentTest, StatisticsShowTheSummaryTheTopFiveAndEveryPlayedGame)
   EXPECT_EQ(bars["🚀 Gra 1"]->frame_style().fill, COLORS["text_muted"]);
   QCoreApplication::processEvents();
   EXPECT_EQ(testing::clipped_texts(*window), QStringList());
+  // The list's rows line up with its header: names under "Gra", times under "Czas grania".
+  const auto area = [window](const QString& text) {
+    for (const QLabel* label : window->findChildren<QLabel*>())
+      if (label->text() == text) return QRect(label->mapTo(window, QPoint(0, 0)), label->size());
+    return QRect();
+  };
+  EXPECT_NEAR(area("🚀 Gra 6").left(), area("Gra").left(), 2);
+  EXPECT_NEAR(area("0h 10m").center().x(), area("Czas grania").center().x(), 2);
   window->grab().save(testing::picture_file("stats_window.png"));
   window->close();
 }
