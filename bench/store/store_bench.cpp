@@ -3,9 +3,16 @@
 // event loop while opening, scrolling (a jump to the end, back to the middle, fifty pages by the
 // keyboard), searching and leaving, and the memory the catalogue and the view add. Each count
 // runs in a process of its own, so one count's memory does not colour the next; a table follows.
-//   store_bench [games...]      (default 100 1000 10000 100000; offscreen or Xvfb, release build)
+// The library runs the same way over a library of that many games (every tenth installed, with
+// its row in the local database and an update question), with its refresh's own work timed:
+// the database and the update questions for every entry, as its worker does them.
+//   store_bench [--library] [games...]   (default 100 1000 10000 100000; offscreen or Xvfb,
+//                                         release build)
 #include "app/views/game_actions.h"
+#include "app/views/game_library.h"
 #include "app/views/games_services.h"
+#include "app/views/library_selection.h"
+#include "app/views/library_view.h"
 #include "app/views/store_view.h"
 #include "client/game_record.h"
 #include "client/shared_state.h"
@@ -67,7 +74,57 @@ CataloguePtr catalogue(int count) {
   return games;
 }
 
-// Nobody is signed in, so the store asks no library; the rest of the window is a plain area.
+constexpr int INSTALLED_EVERY = 10;
+constexpr int UPDATE_EVERY = 100;
+
+// The user's library of `count` games, as the program's library client answers it: the server's
+// list held in memory, the install folders from the local database.
+class BenchLibrary : public GameLibrary {
+ public:
+  BenchLibrary(Database& db, int count, const std::filesystem::path& folder) : db_(db) {
+    for (int i = 0; i < count; ++i) {
+      const std::string id = fmt::format("bench-{}", i);
+      entries_.push_back({{"gameId", id}, {"installed", false}, {"installPath", nullptr}});
+    }
+    for (int i = 0; i < count; i += INSTALLED_EVERY)
+      db_.save_installed_game(fmt::format("bench-{}", i), folder.string(), "1.0");
+  }
+  std::vector<LibraryEntry> get_server_library() override { return entries_; }
+  std::optional<std::vector<LibraryEntry>> fetch_server_library() override { return entries_; }
+  std::pair<bool, nlohmann::ordered_json> add_to_library_server(std::string_view) override {
+    return {false, {}};
+  }
+  bool remove_from_library_server(std::string_view) override { return false; }
+  bool update_install_status(std::string_view, bool) override { return false; }
+  std::optional<std::string> get_local_install_path(std::string_view game_id) override {
+    const auto row = db_.get_installed_game(game_id);
+    return row ? std::optional(row->install_path) : std::nullopt;
+  }
+  std::map<std::string, std::string, std::less<>> get_local_install_paths() override {
+    std::map<std::string, std::string, std::less<>> paths;
+    for (InstalledGame& row : db_.get_installed_games())
+      paths.emplace(std::move(row.game_id), std::move(row.install_path));
+    return paths;
+  }
+  bool is_game_running(std::string_view) override { return false; }
+  std::pair<bool, std::string> launch_game(std::string_view, const std::filesystem::path&) override {
+    return {false, {}};
+  }
+
+ private:
+  Database& db_;
+  std::vector<LibraryEntry> entries_;
+};
+
+// The update checker's answer from what it holds in memory: every hundredth installed game has
+// an update.
+nlohmann::ordered_json update_answer(const std::string& game_id, const std::string&) {
+  const int number = std::atoi(game_id.c_str() + std::string_view("bench-").size());
+  if (number % UPDATE_EVERY != 0) return {{"has_update", false}};
+  return {{"has_update", true}, {"new_version", "2.0"}};
+}
+
+// The store: nobody is signed in, so it asks no library. The rest of the window is a plain area.
 class BenchHost : public ui::ViewHost {
  public:
   BenchHost() {
@@ -152,11 +209,12 @@ struct Figures {
   double leave_stretch_ms = 0;
   int cards_alive = 0;
   int card_widgets = 0;  // bound and kept aside
+  double answer_ms = -1;  // the library's refresh work, alone
 };
 
 constexpr const char* LINE = "@@figures";
 
-int run_one(int argc, char** argv, int count) {
+int run_one(int argc, char** argv, int count, bool library_view) {
   QApplication app(argc, argv);
   ui::apply_dark_appearance(app);
   const auto dispatcher = ui::install_qt_dispatcher();
@@ -167,11 +225,27 @@ int run_one(int argc, char** argv, int count) {
   {
     BenchHost host;
     Database db(db_path);
-    const GamesServices games{.db = db, .fetch_games = [](bool) { return games_data(); }};
+    std::shared_ptr<BenchLibrary> library;
+    if (library_view) {
+      library = std::make_shared<BenchLibrary>(db, count, std::filesystem::temp_directory_path());
+      set_current_user(TokenRecord{.username = "bench", .token = "t", .user_id = 1,
+                                   .saved_at = {}, .expires_at = {}});
+    }
+    const GamesServices games{.db = db,
+                              .library = library,
+                              .fetch_games = [](bool) { return games_data(); },
+                              .check_game_updates = library ? UpdateCheck(update_answer)
+                                                            : UpdateCheck()};
     host.window.resize(1400, 900);
     host.window.show();
     GameActions actions(host, games, {});
-    StoreView store(actions, games);
+    StoreView store_view(actions, games);
+    LibraryView library_shelf(actions, games);
+    ui::ViewBuilder& view = library_view ? static_cast<ui::ViewBuilder&>(library_shelf)
+                                         : static_cast<ui::ViewBuilder&>(store_view);
+    const auto container = [&]() -> ui::CardShelf* {
+      return library_view ? library_shelf.lib_container() : store_view.store_container();
+    };
     // The launcher has drawn its sidebar and header, emoji included, before the store opens:
     // the fonts are loaded by then. One card shown and dropped stands for that.
     {
@@ -189,23 +263,35 @@ int run_one(int argc, char** argv, int count) {
 
     // Opening: until the first row is painted and nothing near the viewport is left to build.
     std::set<std::string> first_row;
-    for (int i = 0; i < std::min(StoreView::COLUMNS, count); ++i)
+    for (int i = 0; i < std::min(library ? 1 : StoreView::COLUMNS, count); ++i)
       first_row.insert(fmt::format("bench-{}", i));
     PaintWatch watch(first_row);
     app.installEventFilter(&watch);
-    figures.open_stretch_ms = longest_stretch([&] { store.build(host); }, [&](double now) {
+    figures.open_stretch_ms = longest_stretch([&] { view.build(host); }, [&](double now) {
       if (figures.first_row_ms < 0 && watch.painted.size() == first_row.size())
         figures.first_row_ms = now;
-      ui::CardShelf* shelf = store.store_container();
+      ui::CardShelf* shelf = container();
       return figures.first_row_ms >= 0 && shelf && shelf->card_count() == std::size_t(count) &&
              !shelf->building();
     });
     app.removeEventFilter(&watch);
     for (int turn = 0; turn < 20; ++turn) QApplication::processEvents();
     figures.view_mib = rss_mib() - rss_catalogue;
+    // The library refresh's own work, timed alone once the view's memory has been read.
+    if (library) {
+      QElapsedTimer answered;
+      answered.start();
+      const auto items = library_items(library->get_server_library(), LibraryFilter::all,
+                                       {.library = *library,
+                                        .db = db,
+                                        .catalogue = games_data(),
+                                        .check_game_updates = update_answer,
+                                        .is_download_paused = {}});
+      figures.answer_ms = answered.nsecsElapsed() / 1e6;
+    }
 
     // Scrolling: to the end in one move, back to the middle, then fifty pages down.
-    ui::CardShelf& shelf = *store.store_container();
+    ui::CardShelf& shelf = *container();
     QScrollBar& bar = *shelf.verticalScrollBar();
     int step = 0;
     QElapsedTimer scrolled;
@@ -223,27 +309,32 @@ int run_one(int argc, char** argv, int count) {
     figures.cards_alive = static_cast<int>(shelf.cards().size());
     figures.card_widgets = static_cast<int>(shelf.findChildren<ui::GameCard*>().size());
 
-    // Searching for one game: the answer is computed on a worker over the whole catalogue.
+    // Searching for one game: the answer is computed on a worker over the whole catalogue. (The
+    // library is not searched.)
     bar.setValue(0);
-    host.search = QString::fromStdString(fmt::format("numer {}", count - 1));
-    const std::string wanted = fmt::format("bench-{}", count - 1);
-    figures.search_stretch_ms = longest_stretch([&] { store.search(); }, [&](double now) {
-      ui::CardShelf* now_shown = store.store_container();
-      const auto shown = now_shown ? now_shown->cards() : decltype(now_shown->cards())();
-      if (shown.size() != 1 || now_shown->card_count() != 1) return false;
-      if (static_cast<ui::GameCard*>(shown.front().second)->game()->id() != wanted) return false;
-      figures.search_ms = now;
-      return true;
-    });
-    host.search.clear();
-    store.search();
-    longest_stretch([] {}, [&](double) {
-      ui::CardShelf* now_shown = store.store_container();
-      return now_shown && now_shown->card_count() == std::size_t(count) && !now_shown->building();
-    });
+    if (library) {
+      figures.search_stretch_ms = -1;
+    } else {
+      host.search = QString::fromStdString(fmt::format("numer {}", count - 1));
+      const std::string wanted = fmt::format("bench-{}", count - 1);
+      figures.search_stretch_ms = longest_stretch([&] { store_view.search(); }, [&](double now) {
+        ui::CardShelf* now_shown = store_view.store_container();
+        const auto shown = now_shown ? now_shown->cards() : decltype(now_shown->cards())();
+        if (shown.size() != 1 || now_shown->card_count() != 1) return false;
+        if (static_cast<ui::GameCard*>(shown.front().second)->game()->id() != wanted) return false;
+        figures.search_ms = now;
+        return true;
+      });
+      host.search.clear();
+      store_view.search();
+      longest_stretch([] {}, [&](double) {
+        ui::CardShelf* now_shown = store_view.store_container();
+        return now_shown && now_shown->card_count() == std::size_t(count) && !now_shown->building();
+      });
+    }
 
-    // Switching to another view: the store's cards go.
-    const QPointer<QWidget> a_card = store.store_container()->cards().back().second;
+    // Switching to another view: the view's cards go.
+    const QPointer<QWidget> a_card = container()->cards().back().second;
     figures.leave_stretch_ms = longest_stretch([&] { host.content()->clear(); }, [&](double now) {
       if (!a_card.isNull()) return false;
       figures.leave_ms = now;
@@ -251,29 +342,34 @@ int run_one(int argc, char** argv, int count) {
     });
   }
   publish_games_data(nullptr);
+  set_current_user(std::nullopt);
   std::filesystem::remove(db_path);
   for (const char* suffix : {"-wal", "-shm"})
     std::filesystem::remove(db_path.string() + suffix);
-  std::printf("%s %d %.2f %.2f %.2f %.2f %.2f %.2f %.2f %.2f %.2f %.2f %d %d\n", LINE, figures.games,
+  std::printf("%s %d %.2f %.2f %.2f %.2f %.2f %.2f %.2f %.2f %.2f %.2f %d %d %.2f\n", LINE,
+              figures.games,
               figures.catalogue_mib, figures.view_mib, figures.first_row_ms,
               figures.open_stretch_ms, figures.scroll_stretch_ms, figures.scroll_ms,
               figures.search_ms, figures.search_stretch_ms, figures.leave_ms,
-              figures.leave_stretch_ms, figures.cards_alive, figures.card_widgets);
+              figures.leave_stretch_ms, figures.cards_alive, figures.card_widgets,
+              figures.answer_ms);
   return 0;
 }
 
-std::optional<Figures> run_child(const char* self, int count) {
-  const std::string command = fmt::format("'{}' --one {}", self, count);
+std::optional<Figures> run_child(const char* self, int count, bool library) {
+  const std::string command =
+      fmt::format("'{}' {} {}", self, library ? "--one-library" : "--one", count);
   FILE* child = ::popen(command.c_str(), "r");
   if (child == nullptr) return std::nullopt;
   std::optional<Figures> found;
   char line[1024];
   while (std::fgets(line, sizeof line, child) != nullptr) {
     Figures f;
-    if (std::sscanf(line, "@@figures %d %lf %lf %lf %lf %lf %lf %lf %lf %lf %lf %d %d", &f.games,
-                    &f.catalogue_mib, &f.view_mib, &f.first_row_ms, &f.open_stretch_ms,
+    if (std::sscanf(line, "@@figures %d %lf %lf %lf %lf %lf %lf %lf %lf %lf %lf %d %d %lf",
+                    &f.games, &f.catalogue_mib, &f.view_mib, &f.first_row_ms, &f.open_stretch_ms,
                     &f.scroll_stretch_ms, &f.scroll_ms, &f.search_ms, &f.search_stretch_ms,
-                    &f.leave_ms, &f.leave_stretch_ms, &f.cards_alive, &f.card_widgets) == 13)
+                    &f.leave_ms, &f.leave_stretch_ms, &f.cards_alive, &f.card_widgets,
+                    &f.answer_ms) == 14)
       found = f;
   }
   if (::pclose(child) != 0) return std::nullopt;
@@ -285,30 +381,48 @@ const char* verdict(double value, double goal) { return value <= goal ? "met" : 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 3 && std::string(argv[1]) == "--one") return run_one(1, argv, std::atoi(argv[2]));
+  if (argc == 3 && std::string(argv[1]) == "--one")
+    return run_one(1, argv, std::atoi(argv[2]), false);
+  if (argc == 3 && std::string(argv[1]) == "--one-library")
+    return run_one(1, argv, std::atoi(argv[2]), true);
+  bool library = false;
   std::vector<int> counts;
-  for (int i = 1; i < argc; ++i) counts.push_back(std::atoi(argv[i]));
+  for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) == "--library") library = true;
+    else counts.push_back(std::atoi(argv[i]));
+  }
   if (counts.empty()) counts = {100, 1000, 10000, 100000};
 
   std::vector<Figures> rows;
   for (const int count : counts) {
-    const auto figures = run_child(argv[0], count);
+    const auto figures = run_child(argv[0], count, library);
     if (!figures) {
       std::fprintf(stderr, "the run with %d games failed\n", count);
       return 2;
     }
     rows.push_back(*figures);
   }
-  std::printf("store view, %d cards a turn beyond the viewport's own; times in ms, memory in MiB\n",
-              ui::CardShelf::CARDS_PER_TURN);
-  std::printf("| games | catalogue RSS | view RSS | first row painted | longest stall: opening | "
-              "scrolling | searching | leaving | search answer | leave | cards shown | card widgets |\n");
-  std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+  std::printf("%s view, %d cards a turn beyond the viewport's own; times in ms, memory in MiB\n",
+              library ? "library" : "store", ui::CardShelf::CARDS_PER_TURN);
+  if (library)
+    std::printf("(every %dth game installed and asked about updates; the view's memory holds the "
+                "library list; the library is not searched)\n",
+                INSTALLED_EVERY);
+  // "-": not measured for this view.
+  const auto cell = [](double value) {
+    return value < 0 ? std::string("-") : fmt::format("{:.1f}", value);
+  };
+  std::printf("| games | catalogue RSS | view RSS | refresh work | first row painted | "
+              "longest stall: opening | scrolling | searching | leaving | search answer | leave | "
+              "cards shown | card widgets |\n");
+  std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
   for (const Figures& f : rows)
-    std::printf("| %d | %.1f | %.1f | %.1f | %.1f | %.1f | %.1f | %.1f | %.1f | %.1f | %d | %d |\n",
-                f.games, f.catalogue_mib, f.view_mib, f.first_row_ms, f.open_stretch_ms,
-                f.scroll_stretch_ms, f.search_stretch_ms, f.leave_stretch_ms, f.search_ms,
-                f.leave_ms, f.cards_alive, f.card_widgets);
+    std::printf("| %d | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %d | %d |\n", f.games,
+                cell(f.catalogue_mib).c_str(), cell(f.view_mib).c_str(), cell(f.answer_ms).c_str(),
+                cell(f.first_row_ms).c_str(), cell(f.open_stretch_ms).c_str(),
+                cell(f.scroll_stretch_ms).c_str(), cell(f.search_stretch_ms).c_str(),
+                cell(f.leave_stretch_ms).c_str(), cell(f.search_ms).c_str(),
+                cell(f.leave_ms).c_str(), f.cards_alive, f.card_widgets);
   const Figures& last = rows.back();
   const double longest = std::max({last.open_stretch_ms, last.scroll_stretch_ms,
                                    last.search_stretch_ms, last.leave_stretch_ms});
@@ -322,11 +436,13 @@ int main(int argc, char** argv) {
     const Figures& b = rows[i];
     if (b.games != a.games * 10) continue;
     std::printf("%d -> %d games: first row %.2fx, view RSS %.2fx, opening stall %.2fx, "
-                "scrolling stall %.2fx, leaving stall %.2fx (goal at most 1.2x)\n",
+                "scrolling stall %.2fx, leaving stall %.2fx (goal at most 1.2x)",
                 a.games, b.games, b.first_row_ms / a.first_row_ms,
                 b.view_mib / std::max(a.view_mib, 0.1), b.open_stretch_ms / a.open_stretch_ms,
                 b.scroll_stretch_ms / a.scroll_stretch_ms,
                 b.leave_stretch_ms / a.leave_stretch_ms);
+    if (library) std::printf("; refresh work %.2fx (10x the entries)", b.answer_ms / a.answer_ms);
+    std::printf("\n");
   }
   return longest < GOAL_STRETCH_MS ? 0 : 1;
 }

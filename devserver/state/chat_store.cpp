@@ -51,9 +51,12 @@ ChatStore::Page ChatStore::page(std::int64_t a, std::int64_t b, std::optional<st
 }
 
 std::int64_t ChatStore::sent_count(std::int64_t sender, std::int64_t recipient) {
+  // Values, not the references std::min and std::max return (see FriendStore's pair_of).
+  const std::int64_t low = std::min(sender, recipient);
+  const std::int64_t high = std::max(sender, recipient);
   return as_int(db_.query("SELECT COUNT(*) FROM direct_messages WHERE low_id = ? AND high_id = ? "
                           "AND sender_id = ?",
-                          {std::min(sender, recipient), std::max(sender, recipient), sender})[0][0]);
+                          {low, high, sender})[0][0]);
 }
 
 }  // namespace zorvex::devserver

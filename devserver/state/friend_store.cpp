@@ -22,7 +22,11 @@ CREATE TABLE IF NOT EXISTS friend_invites (
 )";
 
 std::vector<SqlValue> pair_of(std::int64_t a, std::int64_t b) {
-  return {std::min(a, b), std::max(a, b)};
+  // Values, not the references std::min and std::max return: with those in the list, GCC 12 at
+  // -O3 takes the variant's string alternative as possibly uninitialised.
+  const std::int64_t low = std::min(a, b);
+  const std::int64_t high = std::max(a, b);
+  return {low, high};
 }
 
 }  // namespace

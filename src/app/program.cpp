@@ -46,8 +46,6 @@ int run_launcher(QApplication& app, const LaunchWatch& watch) {
   const auto dispatcher = ui::install_qt_dispatcher();
   step("data_folders");
   startup::load_deployment();
-  // Before the first connection: the stored sign-in's check leaves with the account manager.
-  startup::trust_ca_bundle();
   startup::create_data_folders(default_paths());
   // Two launchers on one HOME would write the same files at once.
   const platform::InstanceLock instance_lock(default_paths().home);
@@ -63,6 +61,8 @@ int run_launcher(QApplication& app, const LaunchWatch& watch) {
   if (!database.usable) throw StartupFailure(database.message);
   if (!database.message.empty()) ui::show_warning(nullptr, ui::qt_text(database.message));
 
+  // Before the first connection: the stored sign-in's check leaves with the account manager.
+  startup::use_ca_bundle();
   step("program_instances");
   ProgramInstances instances({.paths = default_paths(),
                               .api_url = deployment().api_url,

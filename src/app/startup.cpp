@@ -54,16 +54,18 @@ void load_deployment() {
   set_deployment(load_deployment_settings(executable_directory() / DEPLOYMENT_FILE_NAME));
 }
 
-void trust_ca_bundle() {
-  if (const std::string bundle = locate_ca_bundle(); !bundle.empty()) net::set_ca_bundle(bundle);
-}
-
 void create_data_folders(const Paths& paths) {
   for (const auto& folder : {paths.home, paths.cache_dir, paths.downloads_dir, paths.games_dir}) {
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     if (ec) console::print("Błąd tworzenia katalogu {}: {}", folder.string(), ec.message());
   }
+}
+
+bool use_ca_bundle() {
+  const std::string bundle = locate_ca_bundle();
+  if (!bundle.empty()) net::set_ca_bundle(bundle);
+  return !bundle.empty();
 }
 
 std::jthread fix_ssl_for_exe() {
@@ -73,8 +75,7 @@ std::jthread fix_ssl_for_exe() {
   std::filesystem::current_path(folder, ec);
   console::print("📁 Uruchomiono jako EXE, ścieżka: {}", folder.string());
 
-  trust_ca_bundle();
-  if (!net::ca_bundle().empty()) console::line("✅ Certyfikaty SSL skonfigurowane");
+  if (use_ca_bundle()) console::line("✅ Certyfikaty SSL skonfigurowane");
   return std::jthread([place = console::Place()]() mutable { place.fill(probe_health); });
 }
 

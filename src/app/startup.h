@@ -24,5 +24,9 @@ void trust_ca_bundle();
 // lines keep their place on the console all the same. The thread ends with the probe (at most
 // its time-out) and is joined when the handle goes.
 std::jthread fix_ssl_for_exe();
+// Points HTTPS at the deployment's CA bundle, else the system's; false when there is none. The
+// program-wide instances send their first requests as they are made (the radio's station list),
+// so the program calls it before them; fix_ssl_for_exe calls it again for its console line.
+bool use_ca_bundle();
 
 }  // namespace zorvex::startup

@@ -159,6 +159,9 @@ void GamesAPI::load_disk_copy_in_background() {
       load_changed_.notify_all();
     }};
     const bool loaded = load_disk_cache(first);
+    // A first screenful that was shown stays only if the whole copy made it; withdrawn before
+    // the read counts as over, so a view that asks after it never reads the withdrawn one.
+    if (!loaded && first_screenful_published_) publish_games_data(snapshot());
     bool went_on_early = false;
     std::vector<std::function<void()>> after;
     {
@@ -168,8 +171,6 @@ void GamesAPI::load_disk_copy_in_background() {
       after.swap(after_load_);
       load_changed_.notify_all();
     }
-    // A first screenful that was shown stays only if the whole copy made it.
-    if (!loaded && first_screenful_published_) publish_games_data(snapshot());
     if (went_on_early) {
       bool fresh = false;
       {

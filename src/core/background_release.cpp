@@ -6,6 +6,8 @@
 #include <mutex>
 #include <thread>
 
+#include <unistd.h>
+
 namespace zorvex {
 namespace {
 
@@ -21,7 +23,11 @@ class ReleaseWorker {
       stopping_ = true;
     }
     wake_.notify_one();
-    if (thread_.joinable()) thread_.join();
+    // A child forked by a library (and ending through exit) has no worker thread to wait for.
+    if (thread_.joinable()) {
+      if (getpid() == started_in_) thread_.join();
+      else thread_.detach();
+    }
     worker_ended = true;
     for (auto& deletion : pending_) deletion();
   }
@@ -30,7 +36,10 @@ class ReleaseWorker {
     {
       std::lock_guard lock(mutex_);
       pending_.push_back(std::move(deletion));
-      if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
+      if (!thread_.joinable()) {
+        started_in_ = getpid();
+        thread_ = std::thread([this] { run(); });
+      }
     }
     wake_.notify_one();
   }
@@ -54,6 +63,7 @@ class ReleaseWorker {
   std::condition_variable wake_;
   std::deque<std::function<void()>> pending_;
   bool stopping_ = false;
+  pid_t started_in_ = 0;
   std::thread thread_;
 };
 

@@ -17,7 +17,12 @@ namespace zorvex {
 namespace {
 
 std::string staging_prefix(const std::filesystem::path& folder) {
-  return "." + folder.filename().string() + ".staging-";
+  // Appended, not "." + name: GCC 12 at -O3 warns falsely (-Wrestrict) about the insert that a
+  // C string in front of a temporary string makes.
+  std::string prefix = ".";
+  prefix += folder.filename().string();
+  prefix += ".staging-";
+  return prefix;
 }
 
 std::vector<std::string> entry_names(int dir) {

@@ -18,12 +18,12 @@ constexpr int TEXT_WRAP = 480;
 
 }  // namespace
 
-RadioWarningDialog::RadioWarningDialog(QWidget* master, const std::string& station_name,
+RadioWarningDialog::RadioWarningDialog(QWidget* parent, const std::string& station_name,
                                        const std::vector<std::string>& warnings_list,
                                        std::string station_slug, std::function<void()> on_accept,
                                        std::function<void()> on_reject,
                                        RadioManager* radio_manager)
-    : QDialog(master),
+    : QDialog(parent),
       on_accept_(std::move(on_accept)),
       on_reject_(std::move(on_reject)),
       station_slug_(std::move(station_slug)),
@@ -86,8 +86,8 @@ RadioWarningDialog::RadioWarningDialog(QWidget* master, const std::string& stati
 
   adjustSize();
   setFixedHeight(sizeHint().height());
-  if (master) {
-    move(master->x() + master->width() / 2 - WIDTH / 2, master->y() + master->height() / 2 - 200);
+  if (parent) {
+    move(parent->x() + parent->width() / 2 - WIDTH / 2, parent->y() + parent->height() / 2 - 200);
   }
   show();
   raise();

@@ -21,7 +21,7 @@ class RadioWarningDialog : public QDialog {
   static constexpr const char* ACCEPT_TEXT = "✅ Tak, kontynuuj (ważne 5h)";
   static constexpr const char* CANCEL_TEXT = "❌ Anuluj";
 
-  RadioWarningDialog(QWidget* master, const std::string& station_name,
+  RadioWarningDialog(QWidget* parent, const std::string& station_name,
                      const std::vector<std::string>& warnings_list, std::string station_slug,
                      std::function<void()> on_accept, std::function<void()> on_reject,
                      RadioManager* radio_manager);

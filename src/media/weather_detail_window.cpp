@@ -62,9 +62,9 @@ void details_grid(QWidget* card, const std::vector<std::pair<std::string, std::s
 
 }  // namespace
 
-WeatherDetailWindow::WeatherDetailWindow(QWidget* master, std::string city,
+WeatherDetailWindow::WeatherDetailWindow(QWidget* parent, std::string city,
                                          nlohmann::ordered_json cached_data, Options options)
-    : QDialog(master),
+    : QDialog(parent),
       options_(std::move(options)),
       services_(std::make_shared<WeatherServices>(options_.services)),
       city_(std::move(city)),

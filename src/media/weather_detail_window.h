@@ -39,7 +39,7 @@ class WeatherDetailWindow : public QDialog {
     WeatherCitySetting city_setting;
   };
 
-  WeatherDetailWindow(QWidget* master, std::string city, nlohmann::ordered_json cached_data,
+  WeatherDetailWindow(QWidget* parent, std::string city, nlohmann::ordered_json cached_data,
                       Options options);
   ~WeatherDetailWindow() override;
 

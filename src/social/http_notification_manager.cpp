@@ -334,8 +334,10 @@ void HTTPNotificationManager::check_messages(const std::string& me) {
         names.push_back(name);
     if (names.empty()) continue;
     std::string key = "messages_" + me + "_";
-    for (std::size_t i = 0; i < std::min(names.size(), NAMES_IN_BATCH_KEY); ++i)
-      key += (i ? "," : "") + names[i].get<std::string>();
+    for (std::size_t i = 0; i < std::min(names.size(), NAMES_IN_BATCH_KEY); ++i) {
+      if (i) key += ',';
+      key += names[i].get_ref<const std::string&>();
+    }
     auto answer = cached(key);
     if (!answer) {
       answer = request(net::Request::post_json(url({"api", "chat", "batch"}),

@@ -236,6 +236,14 @@ std::optional<InstalledGame> Database::get_installed_game(std::string_view game_
                        row.text("installed_at"), optional_text(row, "last_played")};
 }
 
+std::vector<InstalledGame> Database::get_installed_games() {
+  std::vector<InstalledGame> games;
+  for (const DbRow& row : _execute("SELECT * FROM installed_games").rows)
+    games.push_back({row.text("game_id"), row.text("install_path"), row.text("version"),
+                     row.text("installed_at"), optional_text(row, "last_played")});
+  return games;
+}
+
 void Database::save_installed_game(std::string_view game_id, std::string_view install_path,
                                    std::string_view version) {
   _execute(

@@ -68,6 +68,8 @@ class Database {
   void set_setting_overwriting(std::string_view key, std::string_view value);
 
   std::optional<InstalledGame> get_installed_game(std::string_view game_id);
+  // Every row at once: one statement for a whole library instead of one per game.
+  std::vector<InstalledGame> get_installed_games();
   void save_installed_game(std::string_view game_id, std::string_view install_path,
                            std::string_view version = "");
   void remove_installed_game(std::string_view game_id);

@@ -88,6 +88,21 @@ TEST_F(StoreViewTest, AStoreOpenedOnTheFirstScreenfulShowsTheWholeCatalogueOnceI
   EXPECT_EQ(services.catalogue_waiters.size(), 1u);
 }
 
+// The whole copy may be adopted at any moment while the store opens, here at the worst one:
+// just before the store asks to hear of it, after any refresh asked already has read the
+// catalogue.
+TEST_F(StoreViewTest, AWholeCopyAdoptedWhileTheStoreOpensIsShown) {
+  publish_numbered_games(2);  // the first screenful
+  services.games.when_catalogue_complete = [this](const std::function<void()>&) {
+    if (!shelf().is_latest(0)) wait_for_posts();  // a refresh asked first has read its games
+    publish_numbered_games(7);
+    return false;  // the read is over
+  };
+  show(*store);
+  finish_refresh();
+  EXPECT_EQ(shelf().card_count(), 7u);
+}
+
 TEST_F(StoreViewTest, OwnedGamesAreLeftOutAndALibraryOfEveryGameSaysSo) {
   library.set_entries({{{"gameId", "g2"}}, {{"gameId", "g5"}}});
   show(*store);

@@ -153,8 +153,10 @@ void NotificationPollerHost::show_old_notifications(const std::vector<Notificati
     else ++found->second;
   }
   std::string lines;
-  for (const auto& [type, count] : counts)
-    lines += (lines.empty() ? "" : "\n") + fmt::format("• {}: {}", type_name(type), count);
+  for (const auto& [type, count] : counts) {
+    if (!lines.empty()) lines += '\n';
+    lines += fmt::format("• {}: {}", type_name(type), count);
+  }
 
   QDialog* window = centred_window(parts_.window, "📬 Stare powiadomienia", 450, 350);
   auto* column = static_cast<QVBoxLayout*>(window->layout());

@@ -4,6 +4,8 @@
 #include "storage/database.h"
 
 #include <filesystem>
+#include <map>
+#include <set>
 #include <optional>
 #include <system_error>
 
@@ -12,8 +14,11 @@ namespace {
 
 constexpr std::string_view DEFAULT_INSTALLED_VERSION = "1.0";
 
+using ByGameId = std::map<std::string, std::string, std::less<>>;
+
 bool kept_by(LibraryFilter filter, const LibraryEntry& entry, const std::string& game_id,
-             const std::optional<std::string>& local_path, Database& db) {
+             const std::optional<std::string>& local_path,
+             const std::set<std::string, std::less<>>& favourites) {
   switch (filter) {
     case LibraryFilter::all:
       return true;
@@ -22,9 +27,15 @@ bool kept_by(LibraryFilter filter, const LibraryEntry& entry, const std::string&
     case LibraryFilter::not_installed:
       return !(entry_installed(entry) || local_path.has_value());
     case LibraryFilter::favorites:
-      return db.is_favorite(game_id);
+      return favourites.contains(game_id);
   }
   return true;
+}
+
+std::optional<std::string> found_in(const ByGameId& values, std::string_view game_id) {
+  const auto found = values.find(game_id);
+  if (found == values.end()) return std::nullopt;
+  return found->second;
 }
 
 bool folder_exists(const std::optional<std::string>& path) {
@@ -42,11 +53,22 @@ GamePtr record_of(const LibraryEntry& entry, const std::string& game_id,
 
 std::vector<LibraryItem> library_items(const std::vector<LibraryEntry>& entries,
                                        LibraryFilter filter, const LibrarySources& sources) {
+  // The database is asked once for the whole library, not once an entry: a hundred thousand
+  // games are a few statements, not a few hundred thousand.
+  const ByGameId local_paths = sources.library.get_local_install_paths();
+  std::set<std::string, std::less<>> favourites;
+  if (filter == LibraryFilter::favorites)
+    for (std::string& game_id : sources.db.get_favorites()) favourites.insert(std::move(game_id));
+  ByGameId installed_versions;
+  if (sources.check_game_updates)
+    for (InstalledGame& row : sources.db.get_installed_games())
+      installed_versions.emplace(std::move(row.game_id), std::move(row.version));
+
   std::vector<LibraryItem> items;
   for (const LibraryEntry& entry : entries) {
     const std::string game_id = entry_game_id(entry);
-    const std::optional<std::string> local_path = sources.library.get_local_install_path(game_id);
-    if (!kept_by(filter, entry, game_id, local_path, sources.db)) continue;
+    const std::optional<std::string> local_path = found_in(local_paths, game_id);
+    if (!kept_by(filter, entry, game_id, local_path, favourites)) continue;
     GamePtr game = record_of(entry, game_id, sources.catalogue);
     if (!game) continue;
 
@@ -57,10 +79,9 @@ std::vector<LibraryItem> library_items(const std::vector<LibraryEntry>& entries,
     item.download_paused =
         !item.installed && sources.is_download_paused && sources.is_download_paused(game_id);
     if (item.installed && sources.check_game_updates) {
-      if (const auto row = sources.db.get_installed_game(game_id)) {
-        const std::string version =
-            row->version.empty() ? std::string(DEFAULT_INSTALLED_VERSION) : row->version;
-        nlohmann::ordered_json answer = sources.check_game_updates(game_id, version);
+      if (const auto version = found_in(installed_versions, game_id)) {
+        nlohmann::ordered_json answer = sources.check_game_updates(
+            game_id, version->empty() ? std::string(DEFAULT_INSTALLED_VERSION) : *version);
         const auto flag = answer.is_object() ? answer.find("has_update") : answer.end();
         if (flag != answer.end() && flag->is_boolean() && flag->get<bool>()) {
           item.has_update = true;

@@ -5,6 +5,7 @@
 #include "app/views/games_services.h"
 #include "app/views/segmented_buttons.h"
 #include "client/shared_state.h"
+#include "core/background_release.h"
 #include "core/console.h"
 #include "core/dispatcher.h"
 #include "ui/games/game_card.h"
@@ -74,10 +75,12 @@ void LibraryView::build(ui::ViewHost& host) {
   lib_container_ = new ui::CardShelf(
       content, {.columns = 1, .spacing = CARD_SPACING, .row_height = ui::GameCard::CARD_HEIGHT});
   content->column()->addWidget(lib_container_, 1);
-  refresh_library();  // Shown with the first screenful of a disk copy still being read: again with the whole.
+  // Shown with the first screenful of a disk copy still being read, and again with the whole;
+  // asked first, as the store does.
   if (games_.when_catalogue_complete)
     games_.when_catalogue_complete(
         [this, guard = guard_.guard()] { ui::post(guard, [this] { refresh_library(); }); });
+  refresh_library();
 }
 
 void LibraryView::show_filter(LibraryFilter filter) {
@@ -98,9 +101,11 @@ void LibraryView::refresh_library() {
       tasks_, guard_, *lib_container_,
       [filter = chosen_filter(), library = games_.library, db = &games_.db,
        check = games_.check_game_updates, paused = games_.is_download_paused] {
-        // Shared by the answer and the card maker, so the list is not copied on the UI thread.
-        if (!library) return std::make_shared<const std::vector<LibraryItem>>();
-        return std::make_shared<const std::vector<LibraryItem>>(
+        // Shared by the answer and the card maker, so the list is not copied on the UI thread,
+        // and freed on a worker, so a library of a hundred thousand games does not stall it
+        // either when the view goes.
+        if (!library) return released_in_background(std::vector<LibraryItem>());
+        return released_in_background(
             library_items(library->get_server_library(), filter,
                           {.library = *library,
                            .db = *db,

@@ -73,10 +73,13 @@ void StoreView::build(ui::ViewHost& host) {
       content,
       {.columns = COLUMNS, .spacing = CARD_SPACING, .row_height = ui::GameCard::CARD_HEIGHT});
   content->column()->addWidget(store_container_, 1);
-  refresh_store();  // Shown with the first screenful of a disk copy still being read: again with the whole.
+  // Shown with the first screenful of a disk copy still being read, and again with the whole.
+  // Asked before the refresh reads the catalogue: a copy adopted in between would otherwise
+  // leave the store on the first screenful.
   if (games_.when_catalogue_complete)
     games_.when_catalogue_complete(
         [this, guard = guard_.guard()] { ui::post(guard, [this] { refresh_store(); }); });
+  refresh_store();
 }
 
 void StoreView::refresh_store() {

@@ -24,7 +24,7 @@ namespace zorvex {
 class WhatsNewController {
  public:
   struct Options {
-    QWidget* window = nullptr;                   // the main window, the what's-new window's master
+    QWidget* window = nullptr;                   // the main window, the what's-new window's parent
     std::string api_url;                         // the launcher server
     std::string version;                         // the running VERSION
     std::filesystem::path read_file;             // HOME/whatsnew_read.json

@@ -19,14 +19,14 @@ Greeting greeting_for_hour(int hour) {
   return {"🌃", "Spóźniona godzinka?"};
 }
 
-GreetingPopup::GreetingPopup(QWidget* master, const std::optional<QString>& username, Options options)
-    : QDialog(master), options_(std::move(options)) {
+GreetingPopup::GreetingPopup(QWidget* parent, const std::optional<QString>& username, Options options)
+    : QDialog(parent), options_(std::move(options)) {
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(TITLE);
   setModal(true);
   setStyleSheet(QString("QDialog { background: %1; }").arg(qt_text(COLORS["bg_secondary"])));
-  if (master) {
-    const QRect frame = master->geometry();
+  if (parent) {
+    const QRect frame = parent->geometry();
     move(frame.x() + frame.width() / 2 - 210, frame.y() + frame.height() / 2 - 110);
   }
 

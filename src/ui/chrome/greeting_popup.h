@@ -38,7 +38,7 @@ class GreetingPopup : public QDialog {
   };
 
   // `username` the signed-in user's name; without one "Graczu".
-  GreetingPopup(QWidget* master, const std::optional<QString>& username, Options options);
+  GreetingPopup(QWidget* parent, const std::optional<QString>& username, Options options);
 
  protected:
   void done(int result) override;

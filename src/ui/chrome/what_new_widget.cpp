@@ -38,17 +38,17 @@ void add(QWidget* frame, QWidget* widget, Qt::Alignment align = {}) {
 
 }  // namespace
 
-WhatNewWidget::WhatNewWidget(QWidget* master, const std::string& version,
+WhatNewWidget::WhatNewWidget(QWidget* parent, const std::string& version,
                              const WhatsNewEntry& changes_data, Options options)
-    : QDialog(master), options_(std::move(options)) {
+    : QDialog(parent), options_(std::move(options)) {
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(qt_text("Co nowego w Zorvex Launcher " + version));
   setFixedSize(WIDTH, HEIGHT);
   setModal(true);
   setStyleSheet(QString("QDialog { background: %1; }").arg(qt_text(COLORS["bg"])));
-  if (master) {
+  if (parent) {
     // Offsets of the system's own placement, not the window's half sizes.
-    const QRect frame = master->geometry();
+    const QRect frame = parent->geometry();
     move(frame.x() + frame.width() / 2 - 325, frame.y() + frame.height() / 2 - 400);
   }
 

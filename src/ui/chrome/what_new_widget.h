@@ -30,7 +30,7 @@ class WhatNewWidget : public QDialog {
   };
 
   // `version` is the running one the window is titled with; `changes_data` the entry shown.
-  WhatNewWidget(QWidget* master, const std::string& version, const WhatsNewEntry& changes_data,
+  WhatNewWidget(QWidget* parent, const std::string& version, const WhatsNewEntry& changes_data,
                 Options options);
 
   // "📋 Pokaż aktualizację": back to the top, and the first change lit up for a moment.

@@ -36,11 +36,11 @@ bool folder_exists(const std::string& path) {
 
 }  // namespace
 
-HamburgerMenu::HamburgerMenu(QWidget* master, GamePtr game, bool is_installed,
+HamburgerMenu::HamburgerMenu(QWidget* parent, GamePtr game, bool is_installed,
                              std::string install_path, Database& db, GameMenuServices services,
                              std::function<void()> on_refresh, QPoint pointer)
-    : QWidget(master, Qt::Tool | Qt::FramelessWindowHint),
-      master_(master),
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint),
+      parent_(parent),
       game_(std::move(game)),
       is_installed_(is_installed),
       install_path_(std::move(install_path)),
@@ -55,7 +55,7 @@ HamburgerMenu::HamburgerMenu(QWidget* master, GamePtr game, bool is_installed,
   setFixedSize(MENU_WIDTH, MENU_HEIGHT);
 
   bool favorite = false;
-  run_database_step(master_, "ulubione", [&] { favorite = db_.is_favorite(game_->id()); });
+  run_database_step(parent_, "ulubione", [&] { favorite = db_.is_favorite(game_->id()); });
   std::vector<std::pair<std::string, std::string>> options;
   for (const MenuOption& option : menu_options(favorite, is_installed_, folder_exists(install_path_)))
     options.emplace_back(option.key, option.label);
@@ -153,25 +153,25 @@ std::string HamburgerMenu::game_name(std::string_view fallback) const {
 }
 
 void HamburgerMenu::open_details() {
-  new GameDetailsWindow(master_, game_, db_);
+  new GameDetailsWindow(parent_, game_, db_);
   destroy();
 }
 
 void HamburgerMenu::toggle_favorite() {
   bool favorite = false;
-  if (!run_database_step(master_, "ulubione", [&] { favorite = db_.toggle_favorite(game_->id()); }))
+  if (!run_database_step(parent_, "ulubione", [&] { favorite = db_.toggle_favorite(game_->id()); }))
     return;
-  show_info(master_, favorite ? "⭐ Dodano do ulubionych!" : "Usunięto z ulubionych", "Ulubione");
+  show_info(parent_, favorite ? "⭐ Dodano do ulubionych!" : "Usunięto z ulubionych", "Ulubione");
   if (on_refresh_) on_refresh_();
   destroy();
 }
 
 void HamburgerMenu::open_folder() {
   if (!folder_exists(install_path_)) {
-    show_warning(master_, "Folder instalacji nie istnieje");
+    show_warning(parent_, "Folder instalacji nie istnieje");
   } else if (services_.open_folder) {
     const std::string error = services_.open_folder(install_path_);
-    if (!error.empty()) show_error(master_, qt_text("Nie można otworzyć folderu:\n" + error));
+    if (!error.empty()) show_error(parent_, qt_text("Nie można otworzyć folderu:\n" + error));
   }
   destroy();
 }
@@ -179,11 +179,11 @@ void HamburgerMenu::open_folder() {
 void HamburgerMenu::uninstall() {
   const std::string name = game_name("tę grę");
   if (services_.is_busy && services_.is_busy(game_->id())) {
-    show_warning(master_, qt_text("Nie można teraz odinstalować '" + name +
+    show_warning(parent_, qt_text("Nie można teraz odinstalować '" + name +
                                   "': gra jest uruchomiona, pobierana lub aktualizowana."));
     return;
   }
-  if (!ask_yes_no(master_, qt_text("Czy na pewno odinstalować '" + name +
+  if (!ask_yes_no(parent_, qt_text("Czy na pewno odinstalować '" + name +
                                    "'?\n\nWszystkie pliki gry zostaną usunięte.")))
     return;
   run_on_worker([this, id = game_->id(), name, games_dir = services_.games_dir,
@@ -193,14 +193,14 @@ void HamburgerMenu::uninstall() {
     return [this, result, name] {
       switch (result.outcome) {
         case UninstallResult::Outcome::Uninstalled:
-          show_info(master_, qt_text("✅ '" + name + "' odinstalowana!"));
+          show_info(parent_, qt_text("✅ '" + name + "' odinstalowana!"));
           if (on_refresh_) on_refresh_();
           break;
         case UninstallResult::Outcome::NoRights:
-          show_error(master_, "Brak uprawnień do usunięcia plików");
+          show_error(parent_, "Brak uprawnień do usunięcia plików");
           break;
         case UninstallResult::Outcome::Failed:
-          show_error(master_, qt_text("Nie udało się odinstalować:\n" + result.error));
+          show_error(parent_, qt_text("Nie udało się odinstalować:\n" + result.error));
           break;
       }
     };
@@ -209,7 +209,7 @@ void HamburgerMenu::uninstall() {
 
 void HamburgerMenu::remove_from_library() {
   const std::string name = game_name("tę grę");
-  if (!ask_yes_no(master_, qt_text("Czy na pewno usunąć '" + name +
+  if (!ask_yes_no(parent_, qt_text("Czy na pewno usunąć '" + name +
                                    "' z biblioteki?\n\nGrę można później ponownie dodać.")))
     return;
   run_on_worker([this, id = game_->id(), name,
@@ -217,10 +217,10 @@ void HamburgerMenu::remove_from_library() {
     const bool removed = remove && remove(id);
     return [this, removed, name] {
       if (!removed) {
-        show_error(master_, "Nie udało się usunąć gry z biblioteki");
+        show_error(parent_, "Nie udało się usunąć gry z biblioteki");
         return;
       }
-      show_info(master_, qt_text("✅ '" + name + "' usunięta z biblioteki"));
+      show_info(parent_, qt_text("✅ '" + name + "' usunięta z biblioteki"));
       if (on_refresh_) on_refresh_();
     };
   });

@@ -51,7 +51,7 @@ class HamburgerMenu : public QWidget {
   static constexpr int AUTO_CLOSE_DELAY_MS = 100;
 
   // Opens at `pointer` (the mouse pointer's screen position), kept on its screen.
-  HamburgerMenu(QWidget* master, GamePtr game, bool is_installed, std::string install_path,
+  HamburgerMenu(QWidget* parent, GamePtr game, bool is_installed, std::string install_path,
                 Database& db, GameMenuServices services, std::function<void()> on_refresh,
                 QPoint pointer);
   ~HamburgerMenu() override;
@@ -84,7 +84,7 @@ class HamburgerMenu : public QWidget {
 
   static inline QPointer<HamburgerMenu> _instance;
 
-  QPointer<QWidget> master_;
+  QPointer<QWidget> parent_;
   GamePtr game_;
   bool is_installed_;
   std::string install_path_;

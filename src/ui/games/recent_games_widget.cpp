@@ -53,9 +53,9 @@ class RecentGameRow : public ThemedFrame {
 
 }  // namespace
 
-RecentGamesWidget::RecentGamesWidget(QWidget* master, std::filesystem::path db_path,
+RecentGamesWidget::RecentGamesWidget(QWidget* parent, std::filesystem::path db_path,
                                      Actions actions)
-    : QFrame(master), db_path_(std::move(db_path)), actions_(std::move(actions)) {
+    : QFrame(parent), db_path_(std::move(db_path)), actions_(std::move(actions)) {
   setObjectName("RecentGamesWidget");
   setStyleSheet(qt_text("#RecentGamesWidget { background-color: " + std::string(COLORS["card"]) +
                         "; border: 1px solid " + std::string(COLORS["border"]) +

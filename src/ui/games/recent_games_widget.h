@@ -34,7 +34,7 @@ class RecentGamesWidget : public QFrame {
 
   static constexpr int ROW_HEIGHT = 100;
 
-  RecentGamesWidget(QWidget* master, std::filesystem::path db_path, Actions actions);
+  RecentGamesWidget(QWidget* parent, std::filesystem::path db_path, Actions actions);
   ~RecentGamesWidget() override;
 
   // Reads the list again and rebuilds the rows.

@@ -50,8 +50,8 @@ QString game_title(const StatRecord& record) { return qt_text(record.icon + " " 
 
 }  // namespace
 
-StatsWindow::StatsWindow(QWidget* master, StatsSources sources)
-    : QDialog(master), sources_(std::move(sources)) {
+StatsWindow::StatsWindow(QWidget* parent, StatsSources sources)
+    : QDialog(parent), sources_(std::move(sources)) {
   QVBoxLayout* outer =
       set_up_modal_window(*this, "📊 Statystyki czasu grania", WINDOW_WIDTH, WINDOW_HEIGHT);
 

@@ -35,7 +35,7 @@ class StatsWindow : public QDialog {
   static constexpr int WINDOW_HEIGHT = 600;
   static constexpr int RELOAD_DELAY_MS = 100;
 
-  StatsWindow(QWidget* master, StatsSources sources);
+  StatsWindow(QWidget* parent, StatsSources sources);
   ~StatsWindow() override;
 
   // Ignored while a load runs; otherwise shows "Ładowanie statystyk..." and loads again.

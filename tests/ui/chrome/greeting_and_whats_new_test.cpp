@@ -58,8 +58,8 @@ TEST(Greeting, TheHourChoosesTheGreeting) {
 }
 
 TEST(Greeting, GreetsByNameChimesAndClosesItselfOrNeverComesBack) {
-  QWidget master;
-  master.setGeometry(100, 50, 1201, 801);
+  QWidget parent;
+  parent.setGeometry(100, 50, 1201, 801);
   std::vector<std::string> sounds;
   int never_again = 0;
   const auto options = [&](int close_after_ms) {
@@ -69,7 +69,7 @@ TEST(Greeting, GreetsByNameChimesAndClosesItselfOrNeverComesBack) {
                                   .close_after_ms = close_after_ms};
   };
 
-  QPointer<GreetingPopup> greeting = new GreetingPopup(&master, QString("kosmonauta"), options(1));
+  QPointer<GreetingPopup> greeting = new GreetingPopup(&parent, QString("kosmonauta"), options(1));
   greeting->show();
   EXPECT_EQ(greeting->windowTitle(), "Witaj w Zorvex Launcher!");
   EXPECT_EQ(greeting->pos(), QPoint(100 + 600 - 210, 50 + 400 - 110));
@@ -78,7 +78,7 @@ TEST(Greeting, GreetsByNameChimesAndClosesItselfOrNeverComesBack) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return greeting.isNull(); }, 5000));
   EXPECT_EQ(sounds, (std::vector<std::string>{"notification", "click"}));
 
-  greeting = new GreetingPopup(&master, std::nullopt, options(GreetingPopup::CLOSE_AFTER_MS));
+  greeting = new GreetingPopup(&parent, std::nullopt, options(GreetingPopup::CLOSE_AFTER_MS));
   greeting->show();
   EXPECT_TRUE(label_texts(*greeting).contains("Miło Cię widzieć, Graczu!"));
   greeting->grab().save(testing::picture_file("greeting.png"));
@@ -99,17 +99,17 @@ TEST(Greeting, EveryGreetingIsShownWhole) {
 
 class WhatNewTest : public ::testing::Test {
  protected:
-  WhatNewTest() { master.setGeometry(200, 500, 1200, 800); }
+  WhatNewTest() { parent.setGeometry(200, 500, 1200, 800); }
 
   WhatNewWidget* open(const std::string& version, const Json& entry) {
-    auto* window = new WhatNewWidget(&master, version, entry,
+    auto* window = new WhatNewWidget(&parent, version, entry,
                                      {.read_file = home / "whatsnew_read.json", .open_website = [this] { ++websites; }});
     window->show();
     return window;
   }
 
   testing::TempDir home;
-  QWidget master;
+  QWidget parent;
   int websites = 0;
 };
 

@@ -370,6 +370,7 @@ TEST_F(GameCardTest, ACardReBoundToAnotherGameShowsNothingOfTheFirst) {
   const GameCardState states[] = {
       {},
       {.in_library = true},
+      {.in_library = true, .download_paused = true},
       {.in_library = true, .is_installed = true, .install_path = "/g"},
       {.in_library = true,
        .is_installed = true,
