@@ -15,7 +15,6 @@
 #include "ui/kit/style.h"
 #include "ui/kit/theme.h"
 
-#include <QAccessible>
 #include <QApplication>
 
 namespace zorvex {
@@ -39,10 +38,6 @@ int run_launcher(QApplication& app, const LaunchWatch& watch) {
   // Hidden main windows and closed dialogs never end the program; only the shutdown and the
   // sign-in window's own close do.
   QApplication::setQuitOnLastWindowClosed(false);
-  // Qt reaches the session bus (for screen readers) here, before any worker does through its
-  // own library (SDL opening the audio device): two first connections to the bus made at once
-  // from two threads can deadlock inside libdbus.
-  QAccessible::isActive();
   const auto dispatcher = ui::install_qt_dispatcher();
   step("data_folders");
   startup::load_deployment();
