@@ -23,7 +23,6 @@ constexpr int STATUS_WRAP = 460;
 const QString PAUSE_TEXT = "⏸ Wstrzymaj";
 const QString RESUME_TEXT = "▶ Wznów";
 
-std::string color(std::string_view key) { return std::string(COLORS[key]); }
 
 }  // namespace
 

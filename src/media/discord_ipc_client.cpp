@@ -102,15 +102,8 @@ DiscordIpcClient::Result DiscordIpcClient::connect() {
   if (Result sent = send_frame(IpcOpcode::Handshake, handshake.dump()); !sent.first) return sent;
   const auto deadline = Clock::now() + options_.timeout;
   for (;;) {
-    auto [result, frame] = read_frame(deadline);
+    const auto [result, body] = read_body(deadline);
     if (!result.first) return result;
-    if (frame.opcode == static_cast<std::uint32_t>(IpcOpcode::Close))
-      return fail(close_reason(frame.payload));
-    // Discord speaks JSON only: a payload that is none, or one nested too deep to read, means the
-    // stream is not what it should be.
-    const JsonParse parsed = parse_json(frame.payload);
-    if (!parsed.ok) return fail(BAD_ANSWER);
-    const nlohmann::ordered_json& body = parsed.value;
     if (body.is_object() && body.value("cmd", "") == "DISPATCH" && body.value("evt", "") == "READY")
       return {true, {}};
   }
@@ -125,13 +118,8 @@ DiscordIpcClient::Result DiscordIpcClient::set_activity(const nlohmann::json& ac
   if (Result sent = send_frame(IpcOpcode::Frame, command.dump()); !sent.first) return sent;
   const auto deadline = Clock::now() + options_.timeout;
   for (;;) {
-    auto [result, frame] = read_frame(deadline);
+    const auto [result, body] = read_body(deadline);
     if (!result.first) return result;
-    if (frame.opcode == static_cast<std::uint32_t>(IpcOpcode::Close))
-      return fail(close_reason(frame.payload));
-    const JsonParse parsed = parse_json(frame.payload);
-    if (!parsed.ok) return fail(BAD_ANSWER);
-    const nlohmann::ordered_json& body = parsed.value;
     if (!body.is_object() || !body.contains("nonce") || body["nonce"] != nonce) continue;
     if (body.value("evt", nlohmann::ordered_json()) == "ERROR") {
       const nlohmann::ordered_json data = body.value("data", nlohmann::ordered_json::object());
@@ -203,6 +191,19 @@ std::pair<DiscordIpcClient::Result, IpcFrame> DiscordIpcClient::read_frame(
     if (n <= 0) return {fail("Discord zamknął połączenie"), {}};
     reader_.append(std::string_view(chunk, static_cast<std::size_t>(n)));
   }
+}
+
+std::pair<DiscordIpcClient::Result, nlohmann::ordered_json> DiscordIpcClient::read_body(
+    Clock::time_point deadline) {
+  auto [result, frame] = read_frame(deadline);
+  if (!result.first) return {std::move(result), {}};
+  if (frame.opcode == static_cast<std::uint32_t>(IpcOpcode::Close))
+    return {fail(close_reason(frame.payload)), {}};
+  // Discord speaks JSON only: a payload that is none, or one nested too deep to read, means the
+  // stream is not what it should be.
+  JsonParse parsed = parse_json(frame.payload);
+  if (!parsed.ok) return {fail(BAD_ANSWER), {}};
+  return {{true, {}}, std::move(parsed.value)};
 }
 
 DiscordIpcClient::Result DiscordIpcClient::fail(std::string what) {

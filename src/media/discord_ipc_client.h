@@ -60,6 +60,9 @@ class DiscordIpcClient {
   Result send_frame(IpcOpcode opcode, const std::string& payload);
   // The next frame other than a ping (answered on the way), before `deadline`.
   std::pair<Result, IpcFrame> read_frame(std::chrono::steady_clock::time_point deadline);
+  // The body of the next command or answer; a goodbye, or a payload that is no JSON the
+  // launcher reads, ends the connection.
+  std::pair<Result, nlohmann::ordered_json> read_body(std::chrono::steady_clock::time_point deadline);
   Result fail(std::string what);
 
   std::string client_id_;

@@ -12,7 +12,7 @@
 namespace zorvex {
 namespace {
 
-std::string colour(const char* key) { return std::string(ui::COLORS[key]); }
+using ui::color;
 
 constexpr int TEXT_WRAP = 480;
 
@@ -31,7 +31,7 @@ RadioWarningDialog::RadioWarningDialog(QWidget* parent, const std::string& stati
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle("⚠️ Ostrzeżenie - treści dla dorosłych");
   setModal(true);
-  setStyleSheet(ui::qt_text("QDialog { background: " + colour("bg") + "; }"));
+  setStyleSheet(ui::qt_text("QDialog { background: " + color("bg") + "; }"));
   setFixedWidth(WIDTH);
 
   auto* column = new QVBoxLayout(this);
@@ -47,34 +47,34 @@ RadioWarningDialog::RadioWarningDialog(QWidget* parent, const std::string& stati
   centred("⚠️", {.font_size = 60});
   centred(ui::qt_text("Stacja: " + station_name), {.font_size = 18, .bold = true});
   centred("Ta stacja zawiera treści, które mogą nie być odpowiednie dla wszystkich:",
-          {.font_size = 13, .text_color = colour("text_secondary")});
+          {.font_size = 13, .text_color = color("text_secondary")});
 
-  auto* panel = new ui::ThemedFrame(this, {.fill = colour("bg_secondary"), .corner_radius = 12});
+  auto* panel = new ui::ThemedFrame(this, {.fill = color("bg_secondary"), .corner_radius = 12});
   auto* lines = new QVBoxLayout(panel);
   lines->setContentsMargins(15, 10, 15, 10);
   for (const std::string& warning : warnings_list)
     lines->addWidget(new ui::ThemedLabel(panel, ui::qt_text(warning),
-                                         {.font_size = 12, .text_color = colour("warning")}));
+                                         {.font_size = 12, .text_color = color("warning")}));
   auto* panel_row = new QHBoxLayout();
   panel_row->setContentsMargins(10, 0, 10, 0);  // 30 from the dialog's edge with its margin
   panel_row->addWidget(panel);
   column->addLayout(panel_row);
 
   centred("⏰ Po zatwierdzeniu, zgoda będzie ważna przez 5 godzin.",
-          {.font_size = 11, .text_color = colour("info")});
+          {.font_size = 11, .text_color = color("info")});
   centred("Czy na pewno chcesz kontynuować?", {.font_size = 13, .bold = true});
 
   auto* buttons = new QHBoxLayout();
   buttons->setSpacing(10);
   buttons->addStretch(1);
-  auto* accept = new ui::ThemedButton(this, ACCEPT_TEXT, {.fill = colour("danger"),
+  auto* accept = new ui::ThemedButton(this, ACCEPT_TEXT, {.fill = color("danger"),
                                                           .text_color = "white",
-                                                          .hover = colour("danger_hover"),
+                                                          .hover = color("danger_hover"),
                                                           .min_width = 200,
                                                           .height = 40});
-  auto* cancel = new ui::ThemedButton(this, CANCEL_TEXT, {.fill = colour("bg_secondary"),
-                                                          .text_color = colour("text"),
-                                                          .hover = colour("card_hover"),
+  auto* cancel = new ui::ThemedButton(this, CANCEL_TEXT, {.fill = color("bg_secondary"),
+                                                          .text_color = color("text"),
+                                                          .hover = color("card_hover"),
                                                           .min_width = 120,
                                                           .height = 40});
   buttons->addWidget(accept);

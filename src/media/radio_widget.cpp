@@ -18,12 +18,12 @@ namespace {
 
 constexpr int STATUS_WRAP = 200;
 
-std::string colour(const char* key) { return std::string(ui::COLORS[key]); }
+using ui::color;
 
 ui::ButtonStyle arrow_style() {
-  return {.fill = colour("bg_secondary"),
-          .text_color = colour("accent"),
-          .hover = colour("card_hover"),
+  return {.fill = color("bg_secondary"),
+          .text_color = color("accent"),
+          .hover = color("card_hover"),
           .width = 30,
           .height = 30,
           .font_size = 14,
@@ -37,10 +37,10 @@ QString icon_of(const RadioStation& station) {
 }  // namespace
 
 RadioWidget::RadioWidget(QWidget* parent, RadioManager& radio_manager)
-    : ui::ThemedFrame(parent, {.fill = colour("card"),
+    : ui::ThemedFrame(parent, {.fill = color("card"),
                                .corner_radius = 15,
                                .border_width = 1,
-                               .border_color = colour("accent")}),
+                               .border_color = color("accent")}),
       radio_(radio_manager) {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(12, 10, 12, 10);
@@ -62,7 +62,7 @@ RadioWidget::RadioWidget(QWidget* parent, RadioManager& radio_manager)
   if (station.flags.need_consent()) {
     badge_ = new ui::ThemedLabel(this, "🔞", {.font_size = 14,
                                              .text_color = "white",
-                                             .fill = colour("danger"),
+                                             .fill = color("danger"),
                                              .corner_radius = 15,
                                              .width = 30,
                                              .height = 30});
@@ -71,7 +71,7 @@ RadioWidget::RadioWidget(QWidget* parent, RadioManager& radio_manager)
   }
   column->addLayout(header);
 
-  auto* song_panel = new ui::ThemedFrame(this, {.fill = colour("bg_secondary"), .corner_radius = 10});
+  auto* song_panel = new ui::ThemedFrame(this, {.fill = color("bg_secondary"), .corner_radius = 10});
   auto* song_row = new QHBoxLayout(song_panel);
   song_row->setContentsMargins(10, 8, 10, 8);
   note_ = new ui::ThemedLabel(song_panel, "🎵", {.font_size = 14});
@@ -83,7 +83,7 @@ RadioWidget::RadioWidget(QWidget* parent, RadioManager& radio_manager)
   song_row->addWidget(song_, 1);
   column->addWidget(song_panel);
 
-  play_ = new ui::ThemedButton(this, "▶", {.fill = colour("accent"),
+  play_ = new ui::ThemedButton(this, "▶", {.fill = color("accent"),
                                           .text_color = "black",
                                           .width = 70,
                                           .height = 35,
@@ -111,9 +111,9 @@ RadioWidget::RadioWidget(QWidget* parent, RadioManager& radio_manager)
   auto* status_row = new QHBoxLayout();
   status_row->setSpacing(4);
   status_row->addStretch(1);
-  dot_ = new ui::ThemedLabel(this, "●", {.font_size = 7, .text_color = colour("text_muted")});
+  dot_ = new ui::ThemedLabel(this, "●", {.font_size = 7, .text_color = color("text_muted")});
   status_ = new ui::ThemedLabel(this, "Zatrzymane", {.font_size = 8,
-                                                    .text_color = colour("text_muted"),
+                                                    .text_color = color("text_muted"),
                                                     .wrap_width = STATUS_WRAP});
   status_row->addWidget(dot_);
   status_row->addWidget(status_);
@@ -165,9 +165,9 @@ void RadioWidget::on_volume(int value) {
 
 void RadioWidget::show_playing(bool playing) {
   play_->setText(playing ? "⏸" : "▶");
-  const std::string tint = colour(playing ? "success" : "text_muted");
+  const std::string tint = color(playing ? "success" : "text_muted");
   status_->set_text(playing ? "Odtwarzanie" : "Zatrzymane");
-  status_->set_label_style({.font_size = 8, .text_color = colour("text_muted"), .wrap_width = STATUS_WRAP});
+  status_->set_label_style({.font_size = 8, .text_color = color("text_muted"), .wrap_width = STATUS_WRAP});
   ui::LabelStyle dot = dot_->label_style();
   dot.text_color = tint;
   dot_->set_label_style(dot);
@@ -175,7 +175,7 @@ void RadioWidget::show_playing(bool playing) {
 
 void RadioWidget::show_problem(const QString& problem) {
   status_->set_text("⚠️ " + problem);
-  status_->set_label_style({.font_size = 8, .text_color = colour("warning"), .wrap_width = STATUS_WRAP});
+  status_->set_label_style({.font_size = 8, .text_color = color("warning"), .wrap_width = STATUS_WRAP});
 }
 
 void RadioWidget::refresh() {

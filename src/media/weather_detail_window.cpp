@@ -24,7 +24,7 @@ constexpr const char* CITY_PROMPT =
     "🌍 Wpisz nazwę miasta (np. Tarnów, Warszawa, Kraków)\n\n"
     "Pogoda zostanie pobrana dla wybranego miasta.";
 
-std::string color(std::string_view key) { return std::string(ui::COLORS[key]); }
+using ui::color;
 
 ui::ThemedLabel* label(QWidget* parent, std::string_view text, ui::LabelStyle style = {}) {
   auto* l = new ui::ThemedLabel(parent, ui::qt_text(text), std::move(style));

@@ -24,7 +24,7 @@ constexpr const char* CITY_PROMPT =
 constexpr const char* NO_CITY = "Kliknij aby ustawić miasto";
 
 
-std::string color(std::string_view key) { return std::string(ui::COLORS[key]); }
+using ui::color;
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include <set>
 #include <thread>
 
 namespace zorvex::testing {
@@ -64,6 +65,20 @@ TEST_F(StoreViewTest, OnlyCardsNearTheViewportExistAndScrollingBringsTheRest) {
   EXPECT_TRUE(at_end.back()->isVisible());
   EXPECT_EQ(at_end.back()->geometry().bottom(), shelf().viewport()->height() - 1);
   EXPECT_EQ(shelf().card(0), nullptr);
+
+  // The widgets there are, as far as they go, the first screens' cards re-bound: each shows and
+  // opens the game now in its place, and the first game is on none of them.
+  std::set<ui::GameCard*> before(shown.begin(), shown.end());
+  int reused = 0;
+  for (ui::GameCard* card : at_end) {
+    reused += before.contains(card) ? 1 : 0;
+    EXPECT_NE(card->game()->id(), "g1");
+  }
+  EXPECT_GT(reused, 0);
+  QTest::mouseClick(at_end.back(), Qt::LeftButton, {}, QPoint(20, 300));
+  auto* page = services.window.findChild<ui::StoreGameDetailWindow*>();
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->game()->id(), "g30");
 }
 
 TEST_F(StoreViewTest, AStoreOpenedOnTheFirstScreenfulShowsTheWholeCatalogueOnceItIsRead) {

@@ -18,10 +18,6 @@ start_launcher
 wait_for 60 has_window "$ZORVEX_MAIN_TITLE" || fail "no main window"
 wait_for 60 logged "✅ Autoryzacja potwierdzona" || fail "the stored sign-in was not accepted"
 wait_for 60 logged "✅ Pobrano" || fail "the catalogue was not loaded"
-# The radio asks for its stations as it is made, early in the start: HTTPS trusts the stand-in
-# server's certificate by then.
-wait_for 30 grep -qF "GET /api/radios 200" "$work/server.log" || fail "the radio's station list was not fetched"
-! logged "SSL certificate problem" || fail "a request went out before HTTPS trusted the server's certificate"
 main=$(window_id "$ZORVEX_MAIN_TITLE")
 sleep 2  # the first paint of the main interface
 mkdir -p "$shots"

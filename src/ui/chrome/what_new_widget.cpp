@@ -18,7 +18,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-std::string color(std::string_view key) { return std::string(COLORS[key]); }
 
 std::string text_or(const Json& object, const char* key, const char* fallback) {
   const auto it = object.find(key);

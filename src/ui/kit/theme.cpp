@@ -59,6 +59,8 @@ constexpr std::array<ColorEntry, 5> EMOJI_TINTS = {{
 }  // namespace
 
 constinit const ColorTable COLORS{PALETTE, TEXT};
+
+std::string color(std::string_view key) { return std::string(COLORS[key]); }
 constinit const ColorTable EMOJI{EMOJI_TINTS, TEXT};
 
 void load_theme() {

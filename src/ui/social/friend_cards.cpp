@@ -17,7 +17,7 @@ constexpr int CARD_PADDING = 12;
 constexpr int FRIEND_CARD_HEIGHT = 90;
 constexpr int STATUS_DOT = 14;
 
-std::string color(std::string_view key) { return std::string(ui::COLORS[key]); }
+using ui::color;
 
 ui::ThemedFrame* card_frame(QWidget* parent, int radius, std::string_view outline) {
   auto* frame = new ui::ThemedFrame(parent, {.fill = color("card"),

@@ -34,7 +34,7 @@ constexpr int HEADER_HEIGHT = 80;
 constexpr int HEADER_PADDING = 20;
 constexpr int LIST_SPACING = 10;
 
-std::string color(std::string_view key) { return std::string(ui::COLORS[key]); }
+using ui::color;
 QString q(const std::string& text) { return ui::qt_text(text); }
 
 // Takes every widget out of the layout and destroys it once control returns to the event loop,
