@@ -101,13 +101,19 @@ TEST_F(NotificationPollerWiringTest, ThePollersSoundIsThePacksNotificationWhileS
   for (const char* sound_enabled : {"1", "0"}) {
     SCOPED_TRACE(sound_enabled);
     Database(home.path() / "launcher.db").set_setting("sound_enabled", sound_enabled);
-    launcher = signed_in_launcher();
+    account.stored_user = user();
+    launcher = make_launcher();
     ASSERT_NE(launcher->sound_manager(), nullptr);
+    // The audio device opens on a worker while the window starts its services.
+    ASSERT_TRUE(dispatcher->run_until([&] {
+      if (poller_host == nullptr) dispatcher->advance(SessionFlow::SHOW_AFTER_SIGN_IN_MS);
+      return poller_host != nullptr && !launcher->sound_manager()->is_starting();
+    }));
     ASSERT_TRUE(launcher->sound_manager()->mixer_open());
     Mix_ChannelFinished(on_channel_finished);
-    ASSERT_NE(poller_host, nullptr);
     EXPECT_EQ(sound_plays(*poller_host), sound_enabled == std::string("1"));
     launcher.reset();
+    poller_host = nullptr;
     settle();
   }
 }

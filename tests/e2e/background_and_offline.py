@@ -18,34 +18,13 @@ import threading
 import time
 
 from launcher_ui import (MAIN_TITLE, fail, find, find_window, launcher_app, nodes, poll, press,
-                         press_key_in, press_until, screenshot, showing, status_is, wait)
+                         press_key_in, press_until, screenshot, status_is, wait)
+from launcher_ui import card_button as launcher_card_button
 
 
 def card_button(name, text):
-    """The button `text` on the card that shows the game `name`; nothing while the view is being
-    rebuilt under the reader."""
-    try:
-        return _card_button(name, text)
-    except Exception:  # a node that went away while it was read
-        return None
-
-
-def _card_button(name, text):
-    app = launcher_app()
-    if not app:
-        return None
-    for label in nodes(app, "label", name):
-        if not showing(label):
-            continue
-        card = label
-        for _ in range(4):  # name label, content, card
-            card = card.parent
-            if card is None:
-                break
-            buttons = [b for b in nodes(card, "push button", text) if showing(b)]
-            if buttons:
-                return buttons[0]
-    return None
+    """The button `text` on the card that shows the game `name`."""
+    return launcher_card_button(launcher_app(), name, text)
 
 
 def open_library():

@@ -81,6 +81,26 @@ def find(role, name, root=None):
     return hits[0] if hits else None
 
 
+def card_button(root, name, text):
+    """The shown button `text` on the card under root that shows the label `name`: a game's card,
+    a friend's or an invitation's; nothing while the view is being rebuilt under the reader."""
+    try:
+        for label in nodes(root, "label", name) if root else []:
+            if not showing(label):
+                continue
+            card = label
+            for _ in range(4):  # the label, its column, the card
+                card = card.parent
+                if card is None:
+                    break
+                buttons = [b for b in nodes(card, "push button", text) if showing(b)]
+                if buttons:
+                    return buttons[0]
+    except Exception:  # a node that went away while it was read
+        return None
+    return None
+
+
 def find_window(title):
     """A top-level window of the launcher: Qt shows a dialog as a dialog or as a frame."""
     return find("dialog", title) or find("frame", title)

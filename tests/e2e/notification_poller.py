@@ -7,6 +7,10 @@ accessibility tree. The launcher is named by its process id, since both are on t
                                                      SHOTS/FILE
   notification_poller.py badge PID COUNT             the badge on "🔔 POWIADOMIENIA" shows COUNT
                                                      ("" for a hidden badge)
+  notification_poller.py invite PID NAME             the friends page's "➕ Dodaj znajomego" tab
+                                                     sends NAME an invitation
+  notification_poller.py accept PID NAME             "✅ Akceptuj" on NAME's invitation
+  notification_poller.py write PID NAME TEXT         "💬" on friend NAME's card, then TEXT sent
 """
 import os
 import subprocess
@@ -14,7 +18,8 @@ import sys
 
 import pyatspi
 
-from launcher_ui import MAIN_TITLE, fail, nodes, poll, showing, wait
+from launcher_ui import MAIN_TITLE, fail, find, nodes, poll, press, press_until, showing, wait
+from launcher_ui import card_button as launcher_card_button
 
 TOAST_SECONDS = 90  # the poller's cycles and a catalogue refresh under load, with room to spare
 
@@ -84,9 +89,61 @@ def badge(pid, count):
         fail(f"the badge shows {badge_text(int(pid))!r}, not {count!r}")
 
 
+def main_window(pid):
+    app = launcher_app(pid)
+    windows = top_levels(app, main=True) if app else []
+    return windows[0] if windows else None
+
+
+def shown(pid, role, name):
+    window = main_window(pid)
+    return find(role, name, window) if window else None
+
+
+def friends_tab(pid, tab):
+    press(wait(lambda: shown(pid, "push button", "👥 ZNAJOMI"), 30, "no friends button"))
+    wait(lambda: shown(pid, "page tab", tab), 30, f"no tab {tab!r}").queryAction().doAction(0)
+
+
+def card_button(pid, name, text):
+    return launcher_card_button(main_window(pid), name, text)
+
+
+def invite(pid, name):
+    pid = int(pid)
+    friends_tab(pid, "➕ Dodaj znajomego")
+    entry = wait(lambda: shown(pid, "text", "Nazwa użytkownika"), 30, "no user name entry")
+    entry.queryEditableText().setTextContents(name)
+    press(wait(lambda: shown(pid, "push button", "✉️ Wyślij zaproszenie"), 10, "no send button"))
+    sent = f"Zaproszenie do {name} zostało wysłane!"
+    wait(lambda: find("label", sent, launcher_app(pid)), 30, "no word that the invitation went")
+    press(wait(lambda: find("push button", "OK", launcher_app(pid)), 10, "no OK on the message"))
+    wait(lambda: not find("label", sent, launcher_app(pid)), 10, "the message stayed open")
+
+
+def accept(pid, name):
+    pid = int(pid)
+    friends_tab(pid, "📨 Zaproszenia")
+    # The tab's list is read again every 5 s: the invitation may come with the next reading.
+    card = f"👤 {name}"
+    press_until(lambda: card_button(pid, card, "✅ Akceptuj"),
+                lambda: not card_button(pid, card, "✅ Akceptuj"), 60,
+                f"no invitation from {name} to accept")
+
+
+def write(pid, name, text):
+    pid = int(pid)
+    friends_tab(pid, "👥 Znajomi")
+    press_until(lambda: card_button(pid, name, "💬"),
+                lambda: shown(pid, "text", "Napisz wiadomość..."), 60,
+                f"no chat with {name} from the friends list")
+    shown(pid, "text", "Napisz wiadomość...").queryEditableText().setTextContents(text)
+    press(wait(lambda: shown(pid, "push button", "➤"), 10, "no send button in the chat"))
+
+
 if __name__ == "__main__":
     step, args = sys.argv[1], sys.argv[2:]
-    steps = {"toast": toast, "badge": badge}
+    steps = {"toast": toast, "badge": badge, "invite": invite, "accept": accept, "write": write}
     if step not in steps:
         fail(f"unknown step {step!r}")
     steps[step](*args)

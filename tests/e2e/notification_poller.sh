@@ -2,8 +2,8 @@
 # Whole-program run of the notification poller with two launchers on two HOMEs against one
 # stand-in server, checked through the accessibility tree (notification_poller.py). Run under
 # dbus-run-session.
-#   1. ola invites kosmonauta: kosmonauta's launcher shows the invitation's toast;
-#   2. kosmonauta accepts and ola writes: the message's toast;
+#   1. ola invites kosmonauta from her launcher: kosmonauta's shows the invitation's toast;
+#   2. kosmonauta accepts it there and ola writes from hers: the message's toast;
 #      each toast marks its notification read at once, and the badge shows what stays unread;
 #   3. the server is killed: the poller's interval backs off on the console, and once the
 #      server is back it returns to the setting;
@@ -24,10 +24,8 @@ skip_unless_available "$devserver" accessibility
 added_game=7  # left out of the catalogue until the server's restart
 start_session "$launcher" "$devserver" --without-game "$added_game"
 use_accessibility_bus
-receiver_token=$token
 receiver_db=$db
 store_sign_in ola "$work/home-ola"
-sender_token=$token
 sender_db=$db
 python3 - "$program_dir/zorvex-deployment.json" <<'EOF'
 import json, sys
@@ -45,10 +43,6 @@ HOME="$work/home-ola" QT_QPA_PLATFORM=xcb "$launcher_command" >"$work/launcher-o
 sender_pid=$!
 
 step() { /usr/bin/python3 "$here/notification_poller.py" "$@"; }
-as_user() {  # as_user TOKEN PATH BODY
-  curl -sf --cacert "$ca_bundle" -H "Authorization: Bearer $1" -H 'Content-Type: application/json' \
-    -d "$3" "$api_url$2" -o /dev/null || fail "the server refused $2 $3"
-}
 sender_logged() { grep -qF "$1" "$work/launcher-ola.log"; }
 unread() { sqlite3 "$1" "SELECT COUNT(*) FROM notifications WHERE is_read = 0"; }
 # type, message and whether it is read, one line each
@@ -59,14 +53,14 @@ for who in logged sender_logged; do
   wait_for 60 "$who" "💾 Zapisano powiadomienia" || fail "a poller did not save its document"
 done
 
-# 1. The invitation.
-as_user "$sender_token" /api/friends/add '{"fromUser": "ola", "toUser": "kosmonauta"}'
+# 1. The invitation, from ola's friends page.
+step invite "$sender_pid" kosmonauta || fail "ola could not send the invitation"
 step toast "$launcher_pid" "ola chce dodać Cię do znajomych" "$shots" notification_invite.png >/dev/null ||
   fail "no invitation toast"
 
-# 2. The message, once they are friends.
-as_user "$receiver_token" /api/friends/respond '{"username": "kosmonauta", "fromUser": "ola", "accept": true}'
-as_user "$sender_token" /api/chat/send '{"fromUser": "ola", "toUser": "kosmonauta", "content": "Cześć, zagramy dziś?"}'
+# 2. kosmonauta accepts it in the invitations tab, and ola writes from her friends list.
+step accept "$launcher_pid" ola || fail "kosmonauta could not accept the invitation"
+step write "$sender_pid" kosmonauta "Cześć, zagramy dziś?" || fail "ola could not write"
 step toast "$launcher_pid" "ola: Cześć, zagramy dziś?" "$shots" notification_message.png >/dev/null ||
   fail "no message toast"
 # The stand-in server's demo friends invite every new account too.

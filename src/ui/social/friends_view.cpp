@@ -135,7 +135,9 @@ QWidget* FriendsView::build_header() {
   counter_ = new ui::ThemedLabel(header, QString(),
                                  {.font_size = 12, .text_color = color("text_muted")});
   row->addWidget(counter_);
-  search_box_ = new ui::ThemedEntry(header, "🔍 Szukaj znajomych...", {.width = 200, .height = 35});
+  // 11 points: at the entries' usual 13 the placeholder is cut in the 200 pixels.
+  search_box_ = new ui::ThemedEntry(header, "🔍 Szukaj znajomych...",
+                                    {.width = 200, .height = 35, .font_size = 11});
   connect(search_box_, &QLineEdit::textChanged, this, [this] { on_search_typed(); });
   row->addWidget(search_box_);
   row->addStretch(1);

@@ -173,6 +173,12 @@ TEST_F(FriendsViewTest, TheTabsTheFirstListsAndTheSocialLoopFollowTheView) {
   EXPECT_TRUE(texts_in(friends_area()).contains("ola"));
   EXPECT_TRUE(texts_in(friends_area()).contains("● Online"));
   EXPECT_EQ(view->counter()->text(), "(1 znajomych)");
+  // The search box shows what it is for whole: its room is its width less the border (1), the
+  // padding (8) and the line edit's own margin (2) on each side.
+  const ui::ThemedEntry* search = view->search_box();
+  EXPECT_LE(search->fontMetrics().horizontalAdvance(search->placeholderText()),
+            search->width() - 2 * (1 + 8 + 2))
+      << search->placeholderText().toStdString();
   // The invitations load with the friends now, not at the first poll of their tab.
   EXPECT_TRUE(texts_in(view->pending_list()->content()).contains("👤 ewa"));
   EXPECT_TRUE(texts_in(view->pending_list()->content()).contains("📅 21.12.2026 10:05"));
