@@ -84,8 +84,9 @@ class FirstPaint : public QObject {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
+    // A widget rendered while hidden is painted too, but nothing reaches the screen.
     if (!done_ && event->type() == QEvent::Paint && watched->isWidgetType() &&
-        counts_(static_cast<QWidget*>(watched))) {
+        static_cast<QWidget*>(watched)->isVisible() && counts_(static_cast<QWidget*>(watched))) {
       done_ = true;
       std::printf("%s\n", PAINTED);
       std::fflush(stdout);
@@ -258,13 +259,15 @@ std::optional<Server> start_server(const fs::path& root, const fs::path& bin) {
   return std::nullopt;
 }
 
-// A copy of this program beside a deployment file (the server's, else one pointing at a port
-// nobody listens on).
+// A copy of this program with the launcher's icon beside a deployment file (the server's, else
+// one pointing at a port nobody listens on).
 fs::path prepare_program(const fs::path& root, bool offline) {
   const fs::path bin = root / "bin";
   fs::create_directories(bin);
   fs::copy_file("/proc/self/exe", bin / "startup_bench");
   fs::permissions(bin / "startup_bench", fs::perms::owner_all);
+  std::error_code no_icon;
+  fs::copy_file(fs::path(ZORVEX_LAUNCHER_FOLDER) / "icon.png", bin / "icon.png", no_icon);
   if (offline)
     std::ofstream(bin / zorvex::DEPLOYMENT_FILE_NAME)
         << nlohmann::json{{"api_url", fmt::format("https://127.0.0.1:{}", closed_port())}}.dump();

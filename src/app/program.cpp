@@ -56,6 +56,8 @@ int run_launcher(QApplication& app, const LaunchWatch& watch) {
   if (!database.usable) throw StartupFailure(database.message);
   if (!database.message.empty()) ui::show_warning(nullptr, ui::qt_text(database.message));
 
+  // Before the first connection: the stored sign-in's check leaves with the account manager.
+  startup::use_ca_bundle();
   step("program_instances");
   ProgramInstances instances({.paths = default_paths(),
                               .api_url = deployment().api_url,

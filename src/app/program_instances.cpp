@@ -57,7 +57,9 @@ ProgramInstances::ProgramInstances(const Options& options)
       auth_manager_({.db_path = options.paths.db_path,
                      .api_url = options.api_url,
                      .home = options.paths.home}),
-      account_gate_(auth_manager_),
+      // The stored sign-in's check goes to the server at once: the main window's sign-in gate
+      // waits for its answer before the event loop runs.
+      account_gate_((auth_manager_.begin_token_check(), auth_manager_)),
       social_manager_(chat_file_lock_, social_options(options, auth_manager_)),
       game_size_tracker_(options.paths.home / std::string(GameSizeTracker::FILE_NAME)),
       download_manager_(download_options(options, auth_manager_, game_size_tracker_)),
@@ -65,9 +67,6 @@ ProgramInstances::ProgramInstances(const Options& options)
                             .get_game = [this](std::string_view id) { return games_api_.get_game(id); },
                             .size_tracker = &game_size_tracker_}),
       adult_approved_manager_({.home = options.paths.home, .api_url = options.api_url}),
-      radio_manager_(adult_approved_manager_, radio_options(options)) {
-  // The main window's sign-in gate waits for this answer before the event loop runs.
-  auth_manager_.begin_token_check();
-}
+      radio_manager_(adult_approved_manager_, radio_options(options)) {}
 
 }  // namespace zorvex

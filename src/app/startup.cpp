@@ -62,6 +62,12 @@ void create_data_folders(const Paths& paths) {
   }
 }
 
+bool use_ca_bundle() {
+  const std::string bundle = locate_ca_bundle();
+  if (!bundle.empty()) net::set_ca_bundle(bundle);
+  return !bundle.empty();
+}
+
 std::jthread fix_ssl_for_exe() {
   // The launcher always runs as a built executable; its folder holds the deployment file.
   const auto folder = executable_directory();
@@ -69,10 +75,7 @@ std::jthread fix_ssl_for_exe() {
   std::filesystem::current_path(folder, ec);
   console::print("📁 Uruchomiono jako EXE, ścieżka: {}", folder.string());
 
-  if (const std::string bundle = locate_ca_bundle(); !bundle.empty()) {
-    net::set_ca_bundle(bundle);
-    console::line("✅ Certyfikaty SSL skonfigurowane");
-  }
+  if (use_ca_bundle()) console::line("✅ Certyfikaty SSL skonfigurowane");
   return std::jthread([place = console::Place()]() mutable { place.fill(probe_health); });
 }
 

@@ -48,6 +48,7 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <future>
 
 namespace zorvex {
 
@@ -73,6 +74,8 @@ ZorvexLauncher::ZorvexLauncher(LauncherEnvironment environment)
   setMinimumSize(MIN_WIDTH, MIN_HEIGHT);
   hide();
 
+  // The icon is read meanwhile.
+  auto icon = std::async(std::launch::async, read_window_icon, env_.program_folder);
   // The sign-in gate comes first: its catalogue loader posts the main interface, which is
   // therefore built only after construction has finished, with every manager present.
   StepSequence({
@@ -80,7 +83,7 @@ ZorvexLauncher::ZorvexLauncher(LauncherEnvironment environment)
       {"background", [this] { create_background(); }},
       {"managers", [this] { _init_managers(); }},
       {"shortcuts", [this] { bind_shortcuts(); }},
-      {"window_icon", [this] { set_window_icon(*this, env_.program_folder); }},
+      {"window_icon", [this, &icon] { set_window_icon(*this, icon.get()); }},
   }).run(env_.observer);
 }
 

@@ -59,17 +59,20 @@ RadioManager::RadioManager(AdultApprovedManager& approvals, Options options)
   stations_ = built_in_stations(options_.stream_url, options_.radio_server_url);
   workers_.spawn([this] { load_stations(); });
 
-  std::string error;
-  if (options_.make_player) player_ = options_.make_player(error);
-  if (player_) {
-    console::line("✅ VLC gotowy");
-    player_->set_listener([this, guard = std::weak_ptr<int>(alive_)](RadioPlayer::State state) {
-      const int generation = generation_.load();
-      ui::post(guard, [this, state, generation] { on_player_state(state, generation); });
+  // Its line keeps its place on the console.
+  player_made_ = std::async(std::launch::async, [make = options_.make_player,
+                                                 place = console::Place()]() mutable {
+    std::unique_ptr<RadioPlayer> player;
+    place.fill([&] {
+      std::string error;
+      if (make) player = make(error);
+      if (player)
+        console::line("✅ VLC gotowy");
+      else
+        console::print("⚠️ Błąd VLC: {}", error.empty() ? "libVLC niedostępne" : error);
     });
-  } else {
-    console::print("⚠️ Błąd VLC: {}", error.empty() ? "libVLC niedostępne" : error);
-  }
+    return player;
+  });
 
   metadata_poller_.start(options_.metadata_interval, [this] { fetch_metadata(); },
                          std::chrono::milliseconds(0));
@@ -82,13 +85,24 @@ void RadioManager::shutdown() {
   if (stopping_.exchange(true)) return;
   metadata_poller_.stop();
   stop();
-  if (player_) player_->set_listener({});
+  if (player()) player_->set_listener({});
   player_.reset();  // releases libVLC
   alive_.reset();
   workers_.wait();
 }
 
 void RadioManager::set_parent_master(RadioHost* window) { host_ = window; }
+
+RadioPlayer* RadioManager::player() {
+  if (!player_made_.valid()) return player_.get();
+  player_ = player_made_.get();
+  if (player_)
+    player_->set_listener([this, guard = std::weak_ptr<int>(alive_)](RadioPlayer::State state) {
+      const int generation = generation_.load();
+      ui::post(guard, [this, state, generation] { on_player_state(state, generation); });
+    });
+  return player_.get();
+}
 
 net::Response RadioManager::get(const std::string& url, std::chrono::seconds timeout) {
   net::Request request = net::Request::get(url).with_timeouts(timeout, timeout);
@@ -256,7 +270,7 @@ RadioManager::Result RadioManager::play() {
 RadioManager::Result RadioManager::start_playback() {
   resume_token_ = 0;
   if (is_playing_) return {true, "Radio już gra"};
-  if (!player_) return {false, "VLC niedostępne"};
+  if (!player()) return {false, "VLC niedostępne"};
   const RadioStation station = get_current_station();
   if (!plays_over_http(station.url)) {
     const std::string error = "Nieobsługiwany adres strumienia: " + station.url;
@@ -294,7 +308,7 @@ RadioManager::Result RadioManager::stop() {
   const bool was_playing = is_playing_.exchange(false);
   ++generation_;
   pings_.stop();
-  if (player_) player_->stop();
+  if (player()) player_->stop();
   if (was_playing) send_listener_event("stop");
   return {true, "Zatrzymano"};
 }
@@ -307,7 +321,7 @@ RadioManager::Result RadioManager::toggle() { return is_playing_ ? stop() : play
 
 void RadioManager::set_volume(double fraction) {
   volume_ = static_cast<int>(std::clamp(fraction, 0.0, 1.0) * 100.0);
-  if (player_) player_->set_volume(volume_);
+  if (player()) player_->set_volume(volume_);
 }
 
 void RadioManager::on_player_state(RadioPlayer::State state, int generation) {

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <deque>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -159,7 +160,12 @@ class RadioManager {
   bool pending_play_ = false;
   int resume_token_ = 0;
   int resume_sequence_ = 0;
+  // The player, once the worker that makes it has handed it over (making libVLC's takes a
+  // while, and the program's start need not wait for it): player() takes it over at its first
+  // use, waiting only if it is not made yet.
+  RadioPlayer* player();
   std::unique_ptr<RadioPlayer> player_;
+  std::future<std::unique_ptr<RadioPlayer>> player_made_;
   // Posted UI-thread calls of this manager run only while it exists and has not shut down.
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 

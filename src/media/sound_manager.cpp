@@ -25,34 +25,6 @@ SoundManager::SoundManager(Options options)
   // SDL would otherwise take SIGINT and SIGTERM for a quit event of its own, which nobody reads:
   // the launcher could no longer be ended by a signal.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  // Opening the audio device can take a tenth of a second and more (the sound servers are
-  // probed in turn): a worker opens it and decodes the pack while the window goes on, and its
-  // lines keep their place on the console.
-  const bool present = sound_files_present(sounds_dir_);
-  downloading_ = !present;
-  workers_.spawn([this, present, place = std::make_shared<console::Place>(),
-                  guard = std::weak_ptr<int>(alive_)] {
-    auto sounds = std::make_shared<Sounds>();
-    place->fill([&] {
-      open_mixer();
-      if (present) {
-        console::line("✅ Efekty dźwiękowe już są pobrane");
-        if (mixer_open_) *sounds = decode_sounds(sounds_dir_);
-      } else {
-        console::line("🔊 Inicjalizacja: Pobieranie efektów dźwiękowych...");
-      }
-    });
-    ui::post(guard, [this, present, sounds] {
-      starting_ = false;
-      if (present)
-        adopt(std::move(*sounds));
-      else
-        fetch_pack();
-    });
-  });
-}
-
-void SoundManager::open_mixer() {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
     Mix_Init(MIX_INIT_MP3);
     if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, MIX_DEFAULT_CHANNELS,
@@ -68,6 +40,14 @@ void SoundManager::open_mixer() {
     console::line("🔊 System dźwiękowy zainicjalizowany");
   else
     console::print("⚠️ Nie można zainicjalizować systemu dźwiękowego: {}", SDL_GetError());
+
+  if (sound_files_present(sounds_dir_)) {
+    console::line("✅ Efekty dźwiękowe już są pobrane");
+  } else {
+    console::line("🔊 Inicjalizacja: Pobieranie efektów dźwiękowych...");
+    download_sounds();
+  }
+  if (mixer_open_) sounds_ = decode_sounds(sounds_dir_);
 }
 
 SoundManager::~SoundManager() {
@@ -82,7 +62,7 @@ SoundManager::~SoundManager() {
 }
 
 void SoundManager::play(std::string_view action) {
-  if (starting_ || !enabled_ || !mixer_open_ || downloading_) return;
+  if (!enabled_ || !mixer_open_ || downloading_) return;
   const auto index = sound_index(action);
   if (!index || !sounds_[*index]) return;
   if (Mix_PlayChannel(-1, sounds_[*index].get(), 0) < 0)
@@ -108,9 +88,8 @@ bool SoundManager::toggle() {
 }
 
 void SoundManager::redownload_sounds() {
-  // A download already running brings the pack anyway; deleting under it would lose it. The
-  // start decides first whether the pack is there.
-  if (starting_ || downloading_) return;
+  // A download already running brings the pack anyway; deleting under it would lose it.
+  if (downloading_) return;
   console::line("🔄 Ponowne pobieranie dźwięków...");
   forget_sounds();
   std::error_code ignored;
@@ -127,10 +106,6 @@ void SoundManager::forget_sounds() {
 void SoundManager::download_sounds() {
   if (downloading_) return;
   downloading_ = true;
-  fetch_pack();
-}
-
-void SoundManager::fetch_pack() {
   const SoundPackDownload::Place place{options_.sounds_zip_url, options_.home / "temp_sounds.zip",
                                        sounds_dir_};
   workers_.spawn([this, place, guard = std::weak_ptr<int>(alive_)] {

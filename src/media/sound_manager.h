@@ -15,11 +15,10 @@ struct Mix_Chunk;
 
 namespace zorvex {
 
-// Short interface sounds over SDL2_mixer. The audio device is opened by a worker, so making the
-// manager costs its caller nothing. The pack is not shipped: when a file of it is missing, a
-// worker downloads it into HOME/effects and decodes it; `play` stays silent meanwhile and the
-// sounds are ready once decoded. Called from the UI thread only; the workers hand their sounds
-// back through ui::post. Without an audio device everything simply stays silent.
+// Short interface sounds over SDL2_mixer. The pack is not shipped: when a file of it is missing,
+// a worker downloads it into HOME/effects and decodes it; `play` stays silent meanwhile and the
+// sounds are ready once decoded. Called from the UI thread only; the worker hands its sounds back
+// through ui::post. Without an audio device everything simply stays silent.
 class SoundManager {
  public:
   struct Options {
@@ -39,8 +38,6 @@ class SoundManager {
   bool get_status() const { return enabled_; }
   bool is_download_complete() const { return download_complete_; }
   bool is_downloading() const { return downloading_; }
-  // Until the audio device is open and the pack found (or its download begun) it is silent.
-  bool is_starting() const { return starting_; }
   bool mixer_open() const { return mixer_open_; }
   void redownload_sounds();
 
@@ -53,9 +50,7 @@ class SoundManager {
   using Chunk = std::unique_ptr<Mix_Chunk, ChunkFree>;
   using Sounds = std::array<Chunk, SOUND_FILES.size()>;
 
-  void open_mixer();
   void download_sounds();
-  void fetch_pack();  // the download's worker
   void adopt(Sounds sounds);
   void forget_sounds();
   // Decodes the files present; prints what loaded and what is missing.
@@ -64,9 +59,7 @@ class SoundManager {
   Options options_;
   std::filesystem::path sounds_dir_;
   bool enabled_ = true;
-  bool starting_ = true;
-  // Set by the start's worker before it hands over; read on the UI thread after that.
-  std::atomic<bool> mixer_open_{false};
+  bool mixer_open_ = false;
   bool downloading_ = false;
   bool download_complete_ = false;
   Sounds sounds_;

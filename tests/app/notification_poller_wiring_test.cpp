@@ -104,10 +104,9 @@ TEST_F(NotificationPollerWiringTest, ThePollersSoundIsThePacksNotificationWhileS
     account.stored_user = user();
     launcher = make_launcher();
     ASSERT_NE(launcher->sound_manager(), nullptr);
-    // The audio device opens on a worker while the window starts its services.
     ASSERT_TRUE(dispatcher->run_until([&] {
       if (poller_host == nullptr) dispatcher->advance(SessionFlow::SHOW_AFTER_SIGN_IN_MS);
-      return poller_host != nullptr && !launcher->sound_manager()->is_starting();
+      return poller_host != nullptr;
     }));
     ASSERT_TRUE(launcher->sound_manager()->mixer_open());
     Mix_ChannelFinished(on_channel_finished);

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <future>
 
 namespace zorvex {
 namespace {
@@ -24,7 +25,8 @@ TEST(WindowIcon, IconPngIsScaledTo32AndAppliesToEveryWindow) {
   testing::TempDir folder;
   write_png(folder / "icon.png", 100);
   QWidget window;
-  set_window_icon(window, folder.path());
+  // Read on a worker, as the main window has it read while it is being made.
+  set_window_icon(window, std::async(std::launch::async, read_window_icon, folder.path()).get());
   EXPECT_EQ(window.windowIcon().availableSizes(), QList<QSize>({QSize(32, 32)}));
   EXPECT_EQ(QApplication::windowIcon().availableSizes(), QList<QSize>({QSize(32, 32)}));
   QApplication::setWindowIcon(QIcon());
@@ -36,7 +38,7 @@ TEST(WindowIcon, AnUnreadableIconIsReportedAndTheIcoComesFirst) {
   write_png(folder / "icon.png", 32);
   testing::ConsoleCapture console;
   QWidget window;
-  set_window_icon(window, folder.path());
+  set_window_icon(window, read_window_icon(folder.path()));
   ASSERT_EQ(console.lines().size(), 1u);
   EXPECT_TRUE(console.lines()[0].starts_with("⚠️ Błąd ustawiania ikony: nie można odczytać KVT.ico"));
   EXPECT_TRUE(window.windowIcon().isNull());

@@ -13,6 +13,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <future>
 #include <mutex>
 
 namespace zorvex {
@@ -95,7 +97,10 @@ class RadioManagerTest : public ::testing::Test {
         .ping_interval = hours(1),
     };
     if (with_player)
-      options.make_player = [log = log_](std::string&) { return std::make_unique<testing::FakePlayer>(log); };
+      options.make_player = [log = log_, gate = player_gate_](std::string&) {
+        if (gate.valid()) gate.wait();
+        return std::make_unique<testing::FakePlayer>(log);
+      };
     radio_ = std::make_unique<RadioManager>(*approvals_, std::move(options));
     radio_->set_parent_master(&host_);
   }
@@ -123,6 +128,8 @@ class RadioManagerTest : public ::testing::Test {
   std::map<std::string, Json> now_playing_;
   int now_playing_asked_ = 0;
   std::vector<std::pair<int, Json>> events_;
+  // When valid, the player is made only once it is ready.
+  std::shared_future<void> player_gate_;
   std::shared_ptr<testing::FakePlayer::Log> log_ = std::make_shared<testing::FakePlayer::Log>();
   FakeHost host_;
   std::unique_ptr<AdultApprovedManager> approvals_;
@@ -300,6 +307,28 @@ TEST_F(RadioManagerTest, AStreamThatFailsEndsOrNeverOpensReturnsToStopped) {
   radio_->play();
   dispatcher_->run_due();
   EXPECT_TRUE(radio_->is_playing());
+}
+
+TEST_F(RadioManagerTest, ThePlayerIsMadeOnAWorkerAndItsLineKeepsItsPlace) {
+  std::promise<void> made;
+  player_gate_ = made.get_future().share();
+  testing::ConsoleCapture console;
+  start_radio(RADIOS);  // does not wait for the player
+  console::line("po");
+  EXPECT_FALSE(console.contains("VLC"));
+  made.set_value();
+  wait_for_stations(5);
+  radio_->switch_station("station_2");
+  EXPECT_EQ(radio_->play(), (RadioManager::Result{true, "Odtwarzanie"}));
+  const auto lines = console.lines();
+  const auto at = [&](std::string_view text) {
+    return std::find_if(lines.begin(), lines.end(),
+                        [&](const std::string& line) { return line.find(text) == 0; }) -
+           lines.begin();
+  };
+  EXPECT_LT(at("✅ VLC gotowy"), at("🎵 Radio Manager gotowy"));
+  EXPECT_LT(at("🎵 Radio Manager gotowy"), at("po"));
+  EXPECT_LT(at("po"), static_cast<long>(lines.size()));
 }
 
 TEST_F(RadioManagerTest, StreamsThatCannotStartAreRefused) {

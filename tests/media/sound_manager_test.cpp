@@ -54,14 +54,9 @@ class SoundManagerTest : public ::testing::Test {
 
   std::unique_ptr<SoundManager> make(const std::string& url) {
     auto sounds = std::make_unique<SoundManager>(SoundManager::Options{home_.path(), url});
-    EXPECT_TRUE(wait_for_start(*sounds));
     EXPECT_TRUE(sounds->mixer_open());
     Mix_ChannelFinished(on_channel_finished);
     return sounds;
-  }
-
-  bool wait_for_start(SoundManager& sounds) {
-    return dispatcher_->run_until([&] { return !sounds.is_starting(); });
   }
 
   bool wait_for_download(SoundManager& sounds) {
@@ -97,30 +92,6 @@ TEST_F(SoundManagerTest, APresentPackIsNotFetchedAndPlaysItsActionsOnly) {
   EXPECT_TRUE(plays(*sounds, "click"));
   EXPECT_TRUE(plays(*sounds, "notification"));
   EXPECT_FALSE(plays(*sounds, "nieznana_akcja"));
-}
-
-TEST_F(SoundManagerTest, TheDeviceOpensOnAWorkerSilentTillThenAndItsLinesKeepTheirPlace) {
-  write_pack_files(home_ / "effects");
-  server_.start();
-  ConsoleCapture console;
-  console::line("przed");
-  SoundManager sounds({home_.path(), server_.url("pack.zip")});
-  console::line("po");
-  EXPECT_TRUE(sounds.is_starting());
-  sounds.play("click");  // nothing to play yet, and no device to play it on
-  // Switched off before the device is open: it stays off once it is.
-  sounds.disable();
-
-  ASSERT_TRUE(wait_for_start(sounds));
-  Mix_ChannelFinished(on_channel_finished);
-  EXPECT_EQ(console.lines(),
-            (std::vector<std::string>{"przed", "🔊 System dźwiękowy zainicjalizowany",
-                                      "✅ Efekty dźwiękowe już są pobrane",
-                                      "🔊 Załadowano 9 efektów dźwiękowych", "po",
-                                      "🔇 Dźwięki wyłączone"}));
-  EXPECT_FALSE(plays(sounds, "click"));
-  sounds.enable();
-  EXPECT_TRUE(plays(sounds, "hover"));
 }
 
 TEST_F(SoundManagerTest, DownloadOutcomes) {
@@ -159,7 +130,6 @@ TEST_F(SoundManagerTest, DownloadOutcomes) {
     server.start();
     ConsoleCapture console;
     SoundManager sounds({home.path(), server.url("pack.zip")});
-    ASSERT_TRUE(wait_for_start(sounds));
     Mix_ChannelFinished(on_channel_finished);
     EXPECT_TRUE(console.contains("🔊 Inicjalizacja: Pobieranie efektów dźwiękowych..."));
     ASSERT_TRUE(wait_for_download(sounds));
