@@ -137,9 +137,12 @@ void StoreGameDetailWindow::build_header(QWidget* page) {
   auto* info = new QWidget(header);
   auto* lines = new QVBoxLayout(info);
   lines->setContentsMargins(0, 0, 0, 0);
-  // A name or developer longer than the room left of the price ends in "…" (tooltip: all).
-  lines->addWidget(new ElidedLabel(info, text_of(*game_, "name", "Unknown"), TITLE_FONT_SIZE,
-                                   true, COLORS["text"]));
+  // A name or developer longer than the room left of the price ends in "…" (tooltip: all); the
+  // name first takes smaller type.
+  auto* title =
+      new ElidedLabel(info, text_of(*game_, "name", "Unknown"), TITLE_FONT_SIZE, true, COLORS["text"]);
+  title->shrink_down_to(SMALLEST_TITLE_FONT_SIZE);
+  lines->addWidget(title);
   lines->addWidget(new ElidedLabel(info,
                                    "👤 " + text_of(*game_, "developer", "Nieznany deweloper"), 14,
                                    false, COLORS["text_secondary"]));

@@ -43,6 +43,7 @@ class StoreGameDetailWindow : public QDialog {
   static constexpr int HEADER_HEIGHT = 200;
   static constexpr int ICON_FONT_SIZE = 100;
   static constexpr int TITLE_FONT_SIZE = 28;
+  static constexpr int SMALLEST_TITLE_FONT_SIZE = 18;
   static constexpr int PRICE_FONT_SIZE = 32;
 
   StoreGameDetailWindow(QWidget* parent, GamePtr game, std::function<void()> on_add_callback,

@@ -34,6 +34,22 @@ void ElidedLabel::set_text_colour(std::string_view colour) {
   setPalette(colours);
 }
 
+void ElidedLabel::shrink_down_to(int points) {
+  largest_points_ = font().pointSize();
+  smallest_points_ = points;
+  elide();
+}
+
+void ElidedLabel::fit_type_size(int room) {
+  QFont type = font();
+  int points = largest_points_;
+  type.setPointSize(points);
+  while (points > smallest_points_ && QFontMetrics(type).horizontalAdvance(text()) > room)
+    type.setPointSize(--points);
+  // A new size comes back here through the font change, and then finds the same size.
+  if (type.pointSize() != font().pointSize()) setFont(type);
+}
+
 QSize ElidedLabel::minimumSizeHint() const {
   const QMargins margins = contentsMargins();
   return {fontMetrics().horizontalAdvance(QStringLiteral("…")) + margins.left() + margins.right() +
@@ -57,7 +73,9 @@ void ElidedLabel::resizeEvent(QResizeEvent* event) {
 
 void ElidedLabel::elide() {
   const QString full = text();
-  shown_ = fontMetrics().elidedText(full, Qt::ElideRight, contentsRect().width() - 2 * margin());
+  const int room = contentsRect().width() - 2 * margin();
+  if (largest_points_ > 0 && room > 0) fit_type_size(room);
+  shown_ = fontMetrics().elidedText(full, Qt::ElideRight, room);
   setToolTip(shown_ == full ? QString() : full);
   update();
 }

@@ -24,6 +24,9 @@ class ElidedLabel : public QLabel {
   void set_full_text(const QString& text);
   // "#rrggbb" or a colour name, through the palette.
   void set_text_colour(std::string_view colour);
+  // A text wider than the room is first shown in smaller type, down to `points`, and only then
+  // shortened: a title keeps its whole name where a few points less make it fit.
+  void shrink_down_to(int points);
 
   // What the label shows at its present width.
   const QString& shown_text() const { return shown_; }
@@ -38,8 +41,11 @@ class ElidedLabel : public QLabel {
 
  private:
   void elide();
+  void fit_type_size(int room);
 
   QString shown_;
+  int largest_points_ = 0;   // the type size asked for; 0: the size never changes
+  int smallest_points_ = 0;
 };
 
 }  // namespace zorvex::ui

@@ -6,10 +6,12 @@
 #include "support/manual_dispatcher.h"
 #include "support/test_pictures.h"
 #include "support/text_fit_check.h"
+#include "ui/kit/elided_label.h"
 #include "test_games.h"
 #include "ui/games/screenshot_carousel.h"
 #include "ui/kit/dialogs.h"
 #include "ui/kit/scroll_column.h"
+#include "ui/kit/style.h"
 #include "ui/kit/themed_button.h"
 #include "ui/kit/themed_label.h"
 
@@ -136,12 +138,22 @@ TEST_F(StoreGameDetailWindowTest, ShowsTheGame) {
 }
 
 // The header gives the name the room left of the price ("Gwiezdny Kurier" beside "DARMOWE"):
-// every text of every demo game's window is whole, or shortened with its tooltip.
+// every text of every demo game's window is whole, or shortened with its tooltip. A demo name
+// takes smaller type instead of "…"; only a name too long even at the smallest size is cut.
 TEST_F(StoreGameDetailWindowTest, DemoGamesShowEveryTextWholeOrShortenedWithATooltip) {
+  const auto title_of = [](const StoreGameDetailWindow& window, const QString& name) {
+    for (auto* label : window.findChildren<ElidedLabel*>())
+      if (label->text() == name) return label;
+    return static_cast<ElidedLabel*>(nullptr);
+  };
   for (const GamePtr& game : testing::demo_records()) {
     SCOPED_TRACE(game->name());
     auto* window = new StoreGameDetailWindow(&parent, game, {}, {.send = std::ref(*send)});
     EXPECT_EQ(testing::clipped_texts(*window), QStringList());
+    const ElidedLabel* title = title_of(*window, qt_text(game->name()));
+    ASSERT_NE(title, nullptr);
+    EXPECT_FALSE(title->elided());
+    EXPECT_GE(title->font().pointSize(), StoreGameDetailWindow::SMALLEST_TITLE_FONT_SIZE);
     delete window;
   }
   auto* window = new StoreGameDetailWindow(
@@ -149,6 +161,10 @@ TEST_F(StoreGameDetailWindowTest, DemoGamesShowEveryTextWholeOrShortenedWithAToo
                              "price": 149.99, "developer": "Bardzo Długa Nazwa Studia"})"),
       {}, {.send = std::ref(*send)});
   EXPECT_EQ(testing::clipped_texts(*window), QStringList());
+  const ElidedLabel* title = title_of(*window, "Kroniki Zapomnianego Królestwa Północy");
+  ASSERT_NE(title, nullptr);
+  EXPECT_TRUE(title->elided());
+  EXPECT_EQ(title->font().pointSize(), StoreGameDetailWindow::SMALLEST_TITLE_FONT_SIZE);
   delete window;
 }
 
