@@ -5,7 +5,6 @@
 #include <cerrno>
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 namespace zorvex::platform {
@@ -17,11 +16,17 @@ InstanceLock::InstanceLock(const std::filesystem::path& home) {
     error_ = file.string() + ": " + os_error_text(errno);
     return;
   }
-  if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
+  // A record lock belongs to this process alone. A lock on the open file (flock) is shared with
+  // every child forked from it, and a child that a library forks and that never reaches exec
+  // would keep the HOME locked after the launcher has ended.
+  struct flock whole_file {};
+  whole_file.l_type = F_WRLCK;
+  whole_file.l_whence = SEEK_SET;
+  if (::fcntl(fd_, F_SETLK, &whole_file) == 0) {
     state_ = State::Held;
     return;
   }
-  state_ = errno == EWOULDBLOCK ? State::HeldElsewhere : State::Unavailable;
+  state_ = errno == EACCES || errno == EAGAIN ? State::HeldElsewhere : State::Unavailable;
   if (state_ == State::Unavailable) error_ = file.string() + ": " + os_error_text(errno);
   ::close(fd_);
   fd_ = -1;

@@ -6,7 +6,9 @@
 namespace zorvex::platform {
 
 // One launcher per HOME: an exclusive lock on a file in HOME, held for as long as this object
-// lives and given up by the system when the process ends, however it ends.
+// lives and given up by the system when the process ends, however it ends. It is a lock of the
+// process (a second object in the same process does not see it, and closing that object's file
+// would give it up), so a program makes one.
 class InstanceLock {
  public:
   static constexpr const char* FILE_NAME = "launcher.lock";

@@ -109,7 +109,10 @@ TEST_F(NotificationsTest, ADatabaseThatFailsCostsAConsoleLineAndTheBadgeKeepsIts
   add(3);
   launcher->update_notification_badge();
   ASSERT_EQ(badge()->text(), "3");
-  launcher->db()._execute("DROP TABLE notifications", {}, true, false);
+  // The window's workers open the database on their own handles, and every opening makes a
+  // missing table again: the table is replaced by one that no query of the window can read.
+  launcher->db()._execute("ALTER TABLE notifications RENAME TO notifications_gone", {}, true, false);
+  launcher->db()._execute("CREATE TABLE notifications (unrelated INTEGER)", {}, true, false);
 
   launcher->nav("notifications");
   EXPECT_TRUE(content_texts().contains("⚠️ Nie można odczytać powiadomień"));
