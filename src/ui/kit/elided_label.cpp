@@ -50,6 +50,19 @@ void ElidedLabel::fit_type_size(int room) {
   if (type.pointSize() != font().pointSize()) setFont(type);
 }
 
+// The width the whole text takes at the size asked for, not at the size it was last given: a
+// layout that sized the label after its present type would never give the room back.
+QSize ElidedLabel::sizeHint() const {
+  QSize hint = QLabel::sizeHint();
+  if (largest_points_ > 0) {
+    QFont type = font();
+    type.setPointSize(largest_points_);
+    hint.setWidth(hint.width() - fontMetrics().horizontalAdvance(text()) +
+                  QFontMetrics(type).horizontalAdvance(text()));
+  }
+  return hint;
+}
+
 QSize ElidedLabel::minimumSizeHint() const {
   const QMargins margins = contentsMargins();
   return {fontMetrics().horizontalAdvance(QStringLiteral("…")) + margins.left() + margins.right() +

@@ -32,6 +32,7 @@ class ElidedLabel : public QLabel {
   const QString& shown_text() const { return shown_; }
   bool elided() const { return shown_ != text(); }
 
+  QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
 
  protected:

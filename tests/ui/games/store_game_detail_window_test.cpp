@@ -154,6 +154,11 @@ TEST_F(StoreGameDetailWindowTest, DemoGamesShowEveryTextWholeOrShortenedWithAToo
     ASSERT_NE(title, nullptr);
     EXPECT_FALSE(title->elided());
     EXPECT_GE(title->font().pointSize(), StoreGameDetailWindow::SMALLEST_TITLE_FONT_SIZE);
+    // Smaller type only where the full size does not fit.
+    QFont full = title->font();
+    full.setPointSize(StoreGameDetailWindow::TITLE_FONT_SIZE);
+    if (title->font().pointSize() < StoreGameDetailWindow::TITLE_FONT_SIZE)
+      EXPECT_GT(QFontMetrics(full).horizontalAdvance(title->text()), title->contentsRect().width());
     delete window;
   }
   auto* window = new StoreGameDetailWindow(
@@ -165,6 +170,7 @@ TEST_F(StoreGameDetailWindowTest, DemoGamesShowEveryTextWholeOrShortenedWithAToo
   ASSERT_NE(title, nullptr);
   EXPECT_TRUE(title->elided());
   EXPECT_EQ(title->font().pointSize(), StoreGameDetailWindow::SMALLEST_TITLE_FONT_SIZE);
+  window->grab().save(testing::picture_file("store_detail_window_long_name.png"));
   delete window;
 }
 
