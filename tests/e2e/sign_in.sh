@@ -26,6 +26,9 @@ close_launcher() {
   launcher_pid=""
 }
 
+# Work started early on a worker (the radio's player) holds the console lines after its own until
+# it is done, so a start's lines may reach the log after its window shows: they are waited for.
+
 # 1. No stored sign-in: the sign-in window, and registering there.
 start_launcher
 wait_for 60 window_shown "Zorvex Launcher - Logowanie" || fail "no sign-in window"
@@ -33,7 +36,7 @@ window_shown "$ZORVEX_MAIN_TITLE" && fail "the main window showed before a sign-
 /usr/bin/python3 "$here/sign_in.py" help "$shots" || fail "Ctrl+H did nothing in the sign-in window"
 /usr/bin/python3 "$here/sign_in.py" register pilot_testowy gwiazdy123 "$shots" ||
   fail "registering through the sign-in window broke off"
-logged "✅ Token zapisany pomyślnie!" || fail "the new sign-in was not stored"
+wait_for 30 logged "✅ Token zapisany pomyślnie!" || fail "the new sign-in was not stored"
 close_launcher
 stored=$(sqlite3 "$db" "SELECT value FROM settings WHERE key = 'auth_token';")
 case "$stored" in *'"token":"enc:v1:'* | *'"token": "enc:v1:'*) ;; *) fail "the token was stored in clear" ;; esac
@@ -41,7 +44,7 @@ case "$stored" in *'"token":"enc:v1:'* | *'"token": "enc:v1:'*) ;; *) fail "the 
 # 2. The next start restores the sign-in, verified by the server, without the window.
 start_launcher
 wait_for 60 window_shown "$ZORVEX_MAIN_TITLE" || fail "no main window at the next start"
-logged "✅ Token zweryfikowany pomyślnie!" || fail "the stored sign-in was not verified"
+wait_for 30 logged "✅ Token zweryfikowany pomyślnie!" || fail "the stored sign-in was not verified"
 window_shown "Zorvex Launcher - Logowanie" && fail "the sign-in window opened again"
 /usr/bin/python3 "$here/sign_in.py" signed-in pilot_testowy "$shots" || fail "no user card"
 close_launcher
@@ -50,7 +53,7 @@ close_launcher
 stop_server
 start_launcher
 wait_for 60 window_shown "$ZORVEX_MAIN_TITLE" || fail "no main window without the server"
-logged "⚠️ Brak połączenia z serwerem - używam tokena offline" || fail "not signed in offline"
+wait_for 30 logged "⚠️ Brak połączenia z serwerem - używam tokena offline" || fail "not signed in offline"
 /usr/bin/python3 "$here/sign_in.py" signed-in pilot_testowy "$shots" || fail "no user card offline"
 close_launcher
 echo "sign-in: window, restore and offline all passed"
