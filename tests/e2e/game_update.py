@@ -58,8 +58,16 @@ def install(name):
     press_until(lambda: find("push button", "⬇ Instaluj"), lambda: find_window(dialog_title), 40,
                 "⬇ Instaluj opened no download dialog")
     dialog = find_window(dialog_title)
-    wait(lambda: find("label", "✅ Zakończone!", dialog), 120, "the download did not complete")
-    press(wait(lambda: find("push button", "Zamknij", dialog), 10, "no Zamknij"))
+    # The dialog closes itself 2 s after a good installation, so a slow machine may find it gone
+    # before it has read "✅ Zakończone!": the run takes either, and the card tells the rest.
+    wait(lambda: not find_window(dialog_title) or find("label", "✅ Zakończone!", dialog), 120,
+         "the download did not complete")
+    close = find_window(dialog_title) and find("push button", "Zamknij", dialog)
+    if close:
+        try:
+            press(close)
+        except Exception:  # the dialog closed itself between finding the button and the press
+            pass
     wait(lambda: find("push button", "▶ Graj"), 30, "the installed game offers no ▶ Graj")
 
 
