@@ -439,7 +439,7 @@ void HTTPNotificationManager::notify_invite(const Json& invite) {
   if (rules::invite_waiting(db_->get_unread_notifications("friend_invite"), from)) return;
   const std::string message = rules::invite_message(from);
   const auto id = db_->add_notification("friend_invite", "👥 Nowe zaproszenie do znajomych!", message,
-                                        nlohmann::json::parse(invite.dump()));
+                                        nlohmann::json(invite));
   post([id, message](NotificationHost& host) {
     host.show_notification_popup("👥 Nowe zaproszenie!", message, id,
                                  [&host] { host.nav("friends"); });
