@@ -1,6 +1,7 @@
 #include "ui/shell/card_shelf.h"
 
 #include "ui/kit/scroll_column.h"
+#include "ui/shell/card_host.h"
 
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -50,7 +51,7 @@ QWidget* CardShelf::replace_content() {
     host_->hide();
     host_->deleteLater();
   }
-  host_ = new QWidget(viewport());
+  host_ = new CardHost(viewport());
   host_->setGeometry(viewport()->rect());
   host_->show();
   return host_;

@@ -232,13 +232,12 @@ TEST_F(CardShelfTest, CardsShownAfterCardsAreTheSameWidgetsReBound) {
   EXPECT_EQ(static_cast<QLabel*>(shelf.card(1))->text(), "szukana 1");
   const QWidget* focus = QApplication::focusWidget();
   EXPECT_TRUE(focus == nullptr || focus->isVisible());
-  const QStringList names = [&] {
-    QStringList found;
-    for (QLabel* label : shown) found << label->text();
-    return found;
-  }();
-  EXPECT_EQ(names.size(), 2);
-  EXPECT_FALSE(names.contains("gra 0"));
+  // A screen reader hears the two, not the cards aside that still hold the refresh's games.
+  const QStringList heard =
+      testing::accessible_texts_under(QAccessible::queryAccessibleInterface(&shelf));
+  EXPECT_TRUE(heard.contains("szukana 0"));
+  EXPECT_TRUE(heard.contains("szukana 1"));
+  EXPECT_TRUE(heard.filter("gra ").isEmpty()) << heard.join(", ").toStdString();
 
   // The search cleared: the full grid again, on the same widgets.
   shelf.show_cards(300, labels());
