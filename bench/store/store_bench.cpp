@@ -82,15 +82,14 @@ constexpr int UPDATE_EVERY = 100;
 class BenchLibrary : public GameLibrary {
  public:
   BenchLibrary(Database& db, int count, const std::filesystem::path& folder) : db_(db) {
-    for (int i = 0; i < count; ++i) {
-      const std::string id = fmt::format("bench-{}", i);
-      entries_.push_back({{"gameId", id}, {"installed", false}, {"installPath", nullptr}});
-    }
+    std::vector<LibraryEntry> entries(count);
+    for (int i = 0; i < count; ++i) entries[i].game_id = fmt::format("bench-{}", i);
+    entries_ = std::make_shared<const std::vector<LibraryEntry>>(std::move(entries));
     for (int i = 0; i < count; i += INSTALLED_EVERY)
       db_.save_installed_game(fmt::format("bench-{}", i), folder.string(), "1.0");
   }
-  std::vector<LibraryEntry> get_server_library() override { return entries_; }
-  std::optional<std::vector<LibraryEntry>> fetch_server_library() override { return entries_; }
+  LibraryList get_server_library() override { return entries_; }
+  LibraryList fetch_server_library() override { return entries_; }
   std::pair<bool, nlohmann::ordered_json> add_to_library_server(std::string_view) override {
     return {false, {}};
   }
@@ -113,7 +112,7 @@ class BenchLibrary : public GameLibrary {
 
  private:
   Database& db_;
-  std::vector<LibraryEntry> entries_;
+  LibraryList entries_;
 };
 
 // The update checker's answer from what it holds in memory: every hundredth installed game has
@@ -281,7 +280,7 @@ int run_one(int argc, char** argv, int count, bool library_view) {
     if (library) {
       QElapsedTimer answered;
       answered.start();
-      const auto items = library_items(library->get_server_library(), LibraryFilter::all,
+      const auto items = library_items(*library->get_server_library(), LibraryFilter::all,
                                        {.library = *library,
                                         .db = db,
                                         .catalogue = games_data(),

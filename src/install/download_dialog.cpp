@@ -2,6 +2,7 @@
 
 #include "core/dispatcher.h"
 #include "install/cancelled_download_cleanup.h"
+#include "install/transfer_meter.h"
 #include "ui/kit/dialogs.h"
 #include "ui/kit/style.h"
 #include "ui/kit/themed_button.h"
@@ -11,7 +12,6 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-#include <filesystem>
 
 namespace zorvex::ui {
 namespace {
@@ -84,18 +84,17 @@ DownloadDialog::DownloadDialog(QWidget* parent, GamePtr game, OnComplete on_comp
       cancel();
   });
 
+  // A paused download shows what it kept from the first frame, and waits for "▶ Wznów".
+  if (manager_.is_paused(game_->id())) show_paused();
   ui::post(
       guard_.guard(), [this] { start(); }, START_DELAY_MS);
   show();
 }
 
 void DownloadDialog::start() {
-  // "Anuluj" pressed before the delayed start: the download never begins.
+  // "Anuluj" or "⏸ Wstrzymaj" pressed before the delayed start: the download never begins.
   if (lifetime_.closed() || cancelled_ || paused_) return;
-  if (manager_.is_paused(game_->id()))
-    show_paused();
-  else
-    begin_download();
+  begin_download();
 }
 
 void DownloadDialog::toggle_pause() {
@@ -115,12 +114,11 @@ void DownloadDialog::toggle_pause() {
 void DownloadDialog::show_paused() {
   paused_ = true;
   pause_button_->setText(RESUME_TEXT);
-  std::error_code unknown;
-  const auto kept =
-      std::filesystem::file_size(manager_.paths().downloads_dir / (game_->id() + ".zip"), unknown);
+  const DownloadProgress kept = manager_.paused_progress(game_->id()).value_or(DownloadProgress{});
   set_status(QString("⏸ Wstrzymano (pobrano %1 MB)")
-                 .arg(unknown ? 0.0 : static_cast<double>(kept) / BYTES_PER_MB, 0, 'f', 1),
+                 .arg(static_cast<double>(kept.downloaded) / BYTES_PER_MB, 0, 'f', 1),
              "warning");
+  if (kept.total_size > 0) show_percentage(transfer_percent(kept.downloaded, kept.total_size));
 }
 
 void DownloadDialog::begin_download() {
@@ -164,11 +162,15 @@ void DownloadDialog::show_progress(int progress, const QString& status) {
     bar_->setRange(0, 0);
     percentage_->clear();
   } else {
-    bar_->setRange(0, 100);
-    bar_->setValue(progress);
-    percentage_->setText(QString("%1%").arg(progress));
+    show_percentage(progress);
   }
   status_->setText(status);
+}
+
+void DownloadDialog::show_percentage(int progress) {
+  bar_->setRange(0, 100);
+  bar_->setValue(progress);
+  percentage_->setText(QString("%1%").arg(progress));
 }
 
 void DownloadDialog::show_completion(bool success, const QString& message) {
@@ -177,9 +179,7 @@ void DownloadDialog::show_completion(bool success, const QString& message) {
   pause_button_->hide();
   if (success) {
     set_status("✅ Zakończone!", "success");
-    bar_->setRange(0, 100);
-    bar_->setValue(100);
-    percentage_->setText("100%");
+    show_percentage(100);
     turn_button_into_close("success");
   } else {
     set_status("❌ Błąd: " + message, "danger");

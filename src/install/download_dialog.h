@@ -64,6 +64,7 @@ class DownloadDialog : public QDialog {
   void begin_download();
   void toggle_pause();
   void show_paused();
+  void show_percentage(int progress);
   void cancel();
   void set_status(const QString& text, const char* color_key);
   void turn_button_into_close(const char* color_key);

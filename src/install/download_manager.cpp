@@ -109,6 +109,8 @@ bool DownloadManager::pause_download(const std::string& game_id) {
     if (const auto it = active_downloads_.find(game_id); it != active_downloads_.end()) {
       it->second->paused = true;
       game = it->second->game;
+      if (const std::int64_t total = it->second->progress.total_size; total > 0)
+        paused_sizes_[game_id] = total;
       stop_running_locked(it);
     } else {
       std::lock_guard queue_lock(queue_lock_);
@@ -127,6 +129,10 @@ bool DownloadManager::pause_download(const std::string& game_id) {
 
 bool DownloadManager::is_paused(const std::string& game_id) const {
   std::lock_guard lock(lock_);
+  return is_paused_locked(game_id);
+}
+
+bool DownloadManager::is_paused_locked(const std::string& game_id) const {
   return std::any_of(paused_.begin(), paused_.end(),
                      [&](const GamePtr& game) { return game->id() == game_id; });
 }
@@ -134,6 +140,22 @@ bool DownloadManager::is_paused(const std::string& game_id) const {
 std::vector<GamePtr> DownloadManager::paused_downloads() const {
   std::lock_guard lock(lock_);
   return paused_;
+}
+
+std::optional<DownloadProgress> DownloadManager::paused_progress(const std::string& game_id) const {
+  DownloadProgress progress;
+  {
+    std::lock_guard lock(lock_);
+    if (!is_paused_locked(game_id)) return std::nullopt;
+    if (const auto size = paused_sizes_.find(game_id); size != paused_sizes_.end())
+      progress.total_size = size->second;
+  }
+  std::error_code missing;
+  const auto kept =
+      std::filesystem::file_size(options_.paths.downloads_dir / (game_id + ".zip"), missing);
+  progress.downloaded = missing ? 0 : static_cast<std::int64_t>(kept);
+  progress.resume_pos = progress.downloaded;
+  return progress;
 }
 
 void DownloadManager::set_speed_limit_mb(double mb_per_second) {
@@ -152,6 +174,7 @@ void DownloadManager::stop_running_locked(std::map<std::string, JobPtr>::iterato
 }
 
 bool DownloadManager::forget_paused_locked(const std::string& game_id) {
+  paused_sizes_.erase(game_id);
   return std::erase_if(paused_, [&](const GamePtr& game) { return game->id() == game_id; }) > 0;
 }
 
@@ -164,6 +187,13 @@ void DownloadManager::load_paused() {
     console::print("⚠️ Nieczytelny plik {} - wstrzymane pobierania pominięte", file.string());
     return;
   }
+  // Sizes are a later addition to the file: one without them, or with a bad one, still loads.
+  std::map<std::string, std::int64_t> sizes;
+  const auto listed = read.value.find("sizes");
+  if (listed != read.value.end() && listed->is_object())
+    for (const auto& [id, size] : listed->items())
+      if (size.is_number_integer() && size.get<std::int64_t>() > 0)
+        sizes[id] = size.get<std::int64_t>();
   std::vector<std::string> names;
   for (const auto& record : *list) {
     if (!record.is_object()) continue;
@@ -171,6 +201,8 @@ void DownloadManager::load_paused() {
     if (!is_plain_file_name(game->id()) || is_paused(game->id())) continue;
     names.push_back(game_name(*game));
     std::lock_guard lock(lock_);
+    if (const auto size = sizes.find(game->id()); size != sizes.end())
+      paused_sizes_[game->id()] = size->second;
     paused_.push_back(std::move(game));
   }
   if (!names.empty()) console::print("⏸ Wstrzymane pobierania: {}", fmt::join(names, ", "));
@@ -179,12 +211,14 @@ void DownloadManager::load_paused() {
 // Holding paused_file_lock_, not lock_.
 void DownloadManager::save_paused() {
   nlohmann::ordered_json list = nlohmann::ordered_json::array();
+  nlohmann::ordered_json sizes = nlohmann::ordered_json::object();
   {
     std::lock_guard lock(lock_);
     for (const GamePtr& game : paused_) list.push_back(game->to_json());
+    for (const auto& [id, size] : paused_sizes_) sizes[id] = size;
   }
-  const FileResult saved =
-      write_json_atomic(options_.paths.home / PAUSED_FILE, {{"paused", std::move(list)}});
+  const FileResult saved = write_json_atomic(
+      options_.paths.home / PAUSED_FILE, {{"paused", std::move(list)}, {"sizes", std::move(sizes)}});
   if (!saved.ok) console::print("❌ Błąd zapisu wstrzymanych pobierań: {}", saved.error);
 }
 

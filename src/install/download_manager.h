@@ -71,7 +71,8 @@ class DownloadManager {
   static constexpr int WIDGET_CLOSE_DELAY_MS = 2000;
   static constexpr std::size_t QUEUE_NAMES_SHOWN = 5;
   static constexpr long POOL_CONNECTIONS = 20;
-  // The paused jobs, kept across a restart: {"paused": [game record, ...]}.
+  // The paused jobs, kept across a restart: {"paused": [game record, ...], "sizes": {game id:
+  // the archive's whole size in bytes, for the jobs whose transfer had learned it}}.
   static constexpr std::string_view PAUSED_FILE = "paused_downloads.json";
 
   struct Options {
@@ -118,6 +119,9 @@ class DownloadManager {
   bool is_paused(const std::string& game_id) const;
   // The paused jobs' games, in the order they were paused.
   std::vector<GamePtr> paused_downloads() const;
+  // How far a paused job had come: the bytes in its partial archive and the archive's whole size
+  // (0 when no transfer of it had learned it). None when the game is not paused.
+  std::optional<DownloadProgress> paused_progress(const std::string& game_id) const;
   // The speed limit of all transfers together, in MB/s (0: none); running ones follow at once.
   void set_speed_limit_mb(double mb_per_second);
   double speed_limit_mb() const;
@@ -161,6 +165,7 @@ class DownloadManager {
   // Takes the job off the running ones, holding lock_: a worker that winds down keeps any new
   // job of its game from starting until it has ended, since both would write one archive.
   void stop_running_locked(std::map<std::string, JobPtr>::iterator running);
+  bool is_paused_locked(const std::string& game_id) const;  // holding lock_
   bool forget_paused_locked(const std::string& game_id);  // holding lock_; true: was paused
   void load_paused();
   void save_paused();
@@ -183,6 +188,7 @@ class DownloadManager {
   std::deque<JobPtr> download_queue_;
 
   std::vector<GamePtr> paused_;          // guarded by lock_
+  std::map<std::string, std::int64_t> paused_sizes_;  // guarded by lock_; see PAUSED_FILE
   std::set<std::string> winding_down_;  // guarded by lock_
   std::mutex paused_file_lock_;         // taken before lock_; one writer of PAUSED_FILE at a time
   SpeedLimit speed_limit_;

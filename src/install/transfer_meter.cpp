@@ -12,6 +12,10 @@ constexpr double MIB = 1048576.0;
 
 }  // namespace
 
+int transfer_percent(std::int64_t downloaded, std::int64_t total) {
+  return static_cast<int>(std::min<std::int64_t>(100, downloaded * 100 / total));
+}
+
 std::string eta_text(double seconds) {
   const auto whole = static_cast<std::int64_t>(std::max(0.0, seconds));
   if (whole < 60) return fmt::format("{}s", whole);
@@ -23,7 +27,7 @@ ProgressReport transfer_report(std::int64_t downloaded, std::int64_t total, std:
                                double elapsed_seconds) {
   if (total <= 0) return {-1, fmt::format("Pobrano {:.0f} MB", downloaded / MIB)};
 
-  const int progress = static_cast<int>(std::min<std::int64_t>(100, downloaded * 100 / total));
+  const int progress = transfer_percent(downloaded, total);
   double speed = 0;
   if (elapsed_seconds > 0)
     speed = std::round((downloaded - resume_pos) / MIB / elapsed_seconds * 10) / 10;

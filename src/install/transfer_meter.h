@@ -17,6 +17,9 @@ struct ProgressReport {
   std::string status;
 };
 
+// The whole percentage of `total` (above 0) that `downloaded` bytes make, at most 100.
+int transfer_percent(std::int64_t downloaded, std::int64_t total);
+
 // "45s", "1m 15s", "1h 2m".
 std::string eta_text(double seconds);
 

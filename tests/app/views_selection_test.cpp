@@ -63,7 +63,7 @@ TEST(StoreSelectionTest, KeepsUnownedGamesWhoseLowerCasedNameContainsTheUntrimme
 }
 
 TEST(StoreSelectionTest, OwnedIdsAreTheLibrarysGameIdsInTheirTextForm) {
-  EXPECT_EQ(owned_game_ids({{{"gameId", "a"}}, {{"gameId", 7}}, {{"installed", true}}}),
+  EXPECT_EQ(owned_game_ids(library_entries({{{"gameId", "a"}}, {{"gameId", 7}}, {{"installed", true}}})),
             (GameIds{"", "7", "a"}));
 }
 
@@ -83,13 +83,13 @@ class LibrarySelectionTest : public ::testing::Test {
     for (const char* id : {"a", "b", "c"})
       catalogue->put(game_record({{"id", id}, {"name", std::string("Gra ") + id}}));
     catalogue_ = catalogue;
-    entries = {
+    entries = library_entries({
         {{"gameId", "a"}, {"installed", true}, {"installPath", "/srv/a"}},
         {{"gameId", "b"}, {"installed", false}, {"installPath", nullptr}},
         {{"gameId", "c"}, {"installed", false}, {"installPath", nullptr}},
         {{"gameId", "d"}, {"installed", false}, {"gameDetails", {{"id", "d"}, {"name", "Diuna"}}}},
         {{"gameId", "ghost"}, {"installed", true}},
-    };
+    });
   }
 
   std::vector<LibraryItem> items(LibraryFilter filter) {

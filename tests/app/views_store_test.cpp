@@ -124,7 +124,7 @@ TEST_F(StoreViewTest, OwnedGamesAreLeftOutAndALibraryOfEveryGameSaysSo) {
   finish_refresh();
   EXPECT_EQ(card_ids(shelf()), (Ids{"g1", "g3", "g4", "g6", "g7"}));
 
-  std::vector<LibraryEntry> everything;
+  std::vector<nlohmann::ordered_json> everything;
   for (int i = 1; i <= 7; ++i) everything.push_back({{"gameId", "g" + std::to_string(i)}});
   library.set_entries(everything);
   store->refresh_store();

@@ -3,6 +3,7 @@
 #include "core/digest.h"
 #include "install/archive_server.h"
 #include "install/zip_fixture.h"
+#include "support/eventually.h"
 #include "support/manual_clock.h"
 #include "support/manual_dispatcher.h"
 #include "support/temp_dir.h"
@@ -257,16 +258,25 @@ TEST_F(DownloadDialogTest, APausedDownloadWaitsInItsDialogUntilResumed) {
   EXPECT_EQ(dialog->status()->label_style().text_color, COLORS["warning"]);
   EXPECT_EQ(dialog->pause_button()->text(), "▶ Wznów");
   EXPECT_TRUE(manager_->is_paused("g1"));
-  EXPECT_TRUE(std::filesystem::exists(archive_file()));
+  // The stopped transfer writes what had arrived as it ends.
+  EXPECT_TRUE(testing::eventually([&] { return std::filesystem::file_size(archive_file()) > 0; }));
   dialog->close();
   run_deferred_deletes();
   EXPECT_EQ(ended_unseen_, 1) << "the owner shows the game paused";
 
   server_.release("g1.zip");
   QPointer<DownloadDialog> again = open();
+  // What was kept shows before the dialog's delayed start, without asking the server.
+  const auto kept = static_cast<std::int64_t>(std::filesystem::file_size(archive_file()));
+  const int percent = static_cast<int>(kept * 100 / static_cast<std::int64_t>(archive_.size()));
+  ASSERT_GT(percent, 0);
+  EXPECT_EQ(again->bar()->value(), percent);
+  EXPECT_EQ(again->percentage()->text(), QString("%1%").arg(percent));
+  EXPECT_EQ(again->pause_button()->text(), "▶ Wznów");
+  EXPECT_EQ(again->status()->text(),
+            QString("⏸ Wstrzymano (pobrano %1 MB)").arg(kept / BYTES_PER_MB, 0, 'f', 1));
   dispatcher_->advance(DownloadDialog::START_DELAY_MS);
   EXPECT_EQ(again->pause_button()->text(), "▶ Wznów");
-  EXPECT_TRUE(again->status()->text().startsWith("⏸ Wstrzymano (pobrano ")) << again->status()->text();
   QTest::qWait(50);  // the queue processor passes several times
   EXPECT_FALSE(manager_->has_job("g1")) << "a paused download waits for the user";
 

@@ -579,7 +579,10 @@ TEST_F(DownloadManagerTest, APausedJobOutlivesARestartAndResumesWithARange) {
   put_partial_archive("g1", 1000);
   JobWatcher& first = watchers_["first"];
   manager().download_game(game("g1"), {}, first.completion());
-  ASSERT_TRUE(eventually([&] { return !server_.requests("GET", "/files/g1.zip").empty(); }));
+  ASSERT_TRUE(eventually([&] {
+    const auto status = manager().get_download_status("g1");
+    return status && status->total_size > 0;  // the server has answered with the size
+  }));
   ConsoleCapture console;
 
   EXPECT_TRUE(manager().pause_download("g1"));
@@ -597,14 +600,49 @@ TEST_F(DownloadManagerTest, APausedJobOutlivesARestartAndResumesWithARange) {
   ASSERT_EQ(listed.size(), 1u);
   EXPECT_EQ(listed[0]->text("name"), "Gra g1");
   EXPECT_TRUE(console.contains("⏸ Wstrzymane pobierania: Gra g1"));
+  // The whole size the transfer had learned is kept too, so the job's progress shows at once.
+  const auto paused = manager().paused_progress("g1");
+  ASSERT_TRUE(paused);
+  EXPECT_EQ(paused->downloaded, static_cast<std::int64_t>(kept));
+  EXPECT_EQ(paused->total_size, static_cast<std::int64_t>(archive_.size()));
+  EXPECT_FALSE(manager().paused_progress("g2")) << "only a paused game has any";
   JobWatcher& second = watchers_["second"];
   manager().download_game(listed[0], {}, second.completion());
   const auto [success, message] = second.wait();
   EXPECT_TRUE(success) << message << console.joined();  // the digest proves the bytes joined up
   EXPECT_EQ(server_.requests("GET", "/files/g1.zip").back().range, fmt::format("bytes={}-", kept));
   EXPECT_FALSE(manager().is_paused("g1"));
+  EXPECT_FALSE(manager().paused_progress("g1"));
   manager_.reset();
   EXPECT_TRUE(manager().paused_downloads().empty()) << "a resumed job is no longer kept as paused";
+}
+
+// A paused job's file from before the sizes were kept, or with a size that is no byte count,
+// still brings the job back, its whole size unknown.
+TEST_F(DownloadManagerTest, APausedJobsSizeIsReadOnlyWhenItIsAByteCount) {
+  put_partial_archive("g1", 1000);
+  struct Case {
+    ordered_json sizes;  // null: no "sizes" at all
+    std::int64_t total;
+  };
+  const std::vector<Case> cases = {
+      {nullptr, 0},
+      {{{"g1", 4096}}, 4096},
+      {{{"g1", -5}}, 0},
+      {{{"g1", "4096"}}, 0},
+      {{{"g1", 4096.5}}, 0},
+      {ordered_json::array({4096}), 0},
+  };
+  for (const Case& c : cases) {
+    ordered_json file = {{"paused", {game("g1")->to_json()}}};
+    if (!c.sizes.is_null()) file["sizes"] = c.sizes;
+    testing::write_file(home_.path() / DownloadManager::PAUSED_FILE, file.dump());
+    manager_.reset();
+    const auto paused = manager().paused_progress("g1");
+    ASSERT_TRUE(paused) << file;
+    EXPECT_EQ(paused->downloaded, 1000) << file;
+    EXPECT_EQ(paused->total_size, c.total) << file;
+  }
 }
 
 TEST_F(DownloadManagerTest, AQueuedJobPausesBeforeItStartsAndACancelForgetsAPausedOne) {

@@ -23,9 +23,9 @@ bool kept_by(LibraryFilter filter, const LibraryEntry& entry, const std::string&
     case LibraryFilter::all:
       return true;
     case LibraryFilter::installed:
-      return entry_installed(entry) || local_path.has_value();
+      return entry.installed || local_path.has_value();
     case LibraryFilter::not_installed:
-      return !(entry_installed(entry) || local_path.has_value());
+      return !(entry.installed || local_path.has_value());
     case LibraryFilter::favorites:
       return favourites.contains(game_id);
   }
@@ -43,10 +43,9 @@ bool folder_exists(const std::optional<std::string>& path) {
   return path && !path->empty() && std::filesystem::is_directory(*path, error);
 }
 
-GamePtr record_of(const LibraryEntry& entry, const std::string& game_id,
-                  const CataloguePtr& catalogue) {
-  if (GamePtr details = entry_details(entry)) return details;
-  return catalogue ? catalogue->find(game_id) : nullptr;
+GamePtr record_of(const LibraryEntry& entry, const CataloguePtr& catalogue) {
+  if (entry.details) return entry.details;
+  return catalogue ? catalogue->find(entry.game_id) : nullptr;
 }
 
 }  // namespace
@@ -66,16 +65,16 @@ std::vector<LibraryItem> library_items(const std::vector<LibraryEntry>& entries,
 
   std::vector<LibraryItem> items;
   for (const LibraryEntry& entry : entries) {
-    const std::string game_id = entry_game_id(entry);
+    const std::string& game_id = entry.game_id;
     const std::optional<std::string> local_path = found_in(local_paths, game_id);
     if (!kept_by(filter, entry, game_id, local_path, favourites)) continue;
-    GamePtr game = record_of(entry, game_id, sources.catalogue);
+    GamePtr game = record_of(entry, sources.catalogue);
     if (!game) continue;
 
     LibraryItem item;
     item.game = std::move(game);
-    item.installed = entry_installed(entry) || folder_exists(local_path);
-    item.install_path = local_path.value_or(entry_install_path(entry));
+    item.installed = entry.installed || folder_exists(local_path);
+    item.install_path = local_path.value_or(entry.install_path);
     item.download_paused =
         !item.installed && sources.is_download_paused && sources.is_download_paused(game_id);
     if (item.installed && sources.check_game_updates) {

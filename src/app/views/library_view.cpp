@@ -106,7 +106,7 @@ void LibraryView::refresh_library() {
         // either when the view goes.
         if (!library) return released_in_background(std::vector<LibraryItem>());
         return released_in_background(
-            library_items(library->get_server_library(), filter,
+            library_items(*library->get_server_library(), filter,
                           {.library = *library,
                            .db = *db,
                            .catalogue = games_data(),
