@@ -1,13 +1,15 @@
 // The store view as the launcher shows it, for catalogues of several sizes: how soon the first
 // row of cards is painted, the longest stretch the UI thread spends without returning to its
 // event loop while opening, scrolling (a jump to the end, back to the middle, fifty pages by the
-// keyboard), searching and leaving, and the memory the catalogue and the view add. Each count
-// runs in a process of its own, so one count's memory does not colour the next; a table follows.
+// keyboard), searching, emptying the search and leaving, and the memory the catalogue and the
+// view add. Each count runs in a process of its own, so one count's memory does not colour the
+// next, in several rounds; a table of each figure's median follows, and for every tenfold step
+// the ratio of the medians beside the lowest and highest ratio of a single round.
 // The library runs the same way over a library of that many games (every tenth installed, with
 // its row in the local database and an update question), with its refresh's own work timed:
 // the database and the update questions for every entry, as its worker does them.
-//   store_bench [--library] [games...]   (default 100 1000 10000 100000; offscreen or Xvfb,
-//                                         release build)
+//   store_bench [--library] [--rounds N] [games...]   (default 5 rounds of 100 1000 10000
+//                                                      100000; offscreen or Xvfb, release build)
 #include "app/views/game_actions.h"
 #include "app/views/game_library.h"
 #include "app/views/games_services.h"
@@ -35,14 +37,17 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -82,15 +87,14 @@ constexpr int UPDATE_EVERY = 100;
 class BenchLibrary : public GameLibrary {
  public:
   BenchLibrary(Database& db, int count, const std::filesystem::path& folder) : db_(db) {
-    for (int i = 0; i < count; ++i) {
-      const std::string id = fmt::format("bench-{}", i);
-      entries_.push_back({{"gameId", id}, {"installed", false}, {"installPath", nullptr}});
-    }
+    std::vector<LibraryEntry> entries(count);
+    for (int i = 0; i < count; ++i) entries[i].game_id = fmt::format("bench-{}", i);
+    entries_ = std::make_shared<const std::vector<LibraryEntry>>(std::move(entries));
     for (int i = 0; i < count; i += INSTALLED_EVERY)
       db_.save_installed_game(fmt::format("bench-{}", i), folder.string(), "1.0");
   }
-  std::vector<LibraryEntry> get_server_library() override { return entries_; }
-  std::optional<std::vector<LibraryEntry>> fetch_server_library() override { return entries_; }
+  LibraryList get_server_library() override { return entries_; }
+  LibraryList fetch_server_library() override { return entries_; }
   std::pair<bool, nlohmann::ordered_json> add_to_library_server(std::string_view) override {
     return {false, {}};
   }
@@ -113,7 +117,7 @@ class BenchLibrary : public GameLibrary {
 
  private:
   Database& db_;
-  std::vector<LibraryEntry> entries_;
+  LibraryList entries_;
 };
 
 // The update checker's answer from what it holds in memory: every hundredth installed game has
@@ -205,12 +209,24 @@ struct Figures {
   double scroll_ms = 0;
   double search_ms = -1;
   double search_stretch_ms = 0;
+  double clear_stretch_ms = 0;  // the search emptied again: back to the whole store
+  double searched_mib = 0;      // the view's memory once searched and cleared
+  double search_new_cards = 0;  // card widgets there afterwards that were not there before
   double leave_ms = -1;
   double leave_stretch_ms = 0;
-  int cards_alive = 0;
-  int card_widgets = 0;  // bound and kept aside
+  double cards_alive = 0;
+  double card_widgets = 0;  // bound and kept aside
   double answer_ms = -1;  // the library's refresh work, alone
 };
+
+// Every figure but the count, in the order a child prints them.
+constexpr double Figures::*FIELDS[] = {
+    &Figures::catalogue_mib,     &Figures::view_mib,         &Figures::first_row_ms,
+    &Figures::open_stretch_ms,   &Figures::scroll_stretch_ms, &Figures::scroll_ms,
+    &Figures::search_ms,         &Figures::search_stretch_ms, &Figures::clear_stretch_ms,
+    &Figures::searched_mib,      &Figures::search_new_cards,  &Figures::leave_ms,
+    &Figures::leave_stretch_ms,  &Figures::cards_alive,       &Figures::card_widgets,
+    &Figures::answer_ms};
 
 constexpr const char* LINE = "@@figures";
 
@@ -281,7 +297,7 @@ int run_one(int argc, char** argv, int count, bool library_view) {
     if (library) {
       QElapsedTimer answered;
       answered.start();
-      const auto items = library_items(library->get_server_library(), LibraryFilter::all,
+      const auto items = library_answer(library->get_server_library(), LibraryFilter::all,
                                        {.library = *library,
                                         .db = db,
                                         .catalogue = games_data(),
@@ -306,15 +322,20 @@ int run_one(int argc, char** argv, int count, bool library_view) {
       return false;
     });
     figures.scroll_ms = scrolled.nsecsElapsed() / 1e6;
-    figures.cards_alive = static_cast<int>(shelf.cards().size());
-    figures.card_widgets = static_cast<int>(shelf.findChildren<ui::GameCard*>().size());
+    figures.cards_alive = static_cast<double>(shelf.cards().size());
+    figures.card_widgets = static_cast<double>(shelf.findChildren<ui::GameCard*>().size());
 
     // Searching for one game: the answer is computed on a worker over the whole catalogue. (The
     // library is not searched.)
     bar.setValue(0);
     if (library) {
       figures.search_stretch_ms = -1;
+      figures.clear_stretch_ms = -1;
+      figures.searched_mib = -1;
+      figures.search_new_cards = -1;
     } else {
+      std::vector<QPointer<ui::GameCard>> before;
+      for (ui::GameCard* card : shelf.findChildren<ui::GameCard*>()) before.emplace_back(card);
       host.search = QString::fromStdString(fmt::format("numer {}", count - 1));
       const std::string wanted = fmt::format("bench-{}", count - 1);
       figures.search_stretch_ms = longest_stretch([&] { store_view.search(); }, [&](double now) {
@@ -326,11 +347,17 @@ int run_one(int argc, char** argv, int count, bool library_view) {
         return true;
       });
       host.search.clear();
-      store_view.search();
-      longest_stretch([] {}, [&](double) {
+      figures.clear_stretch_ms = longest_stretch([&] { store_view.search(); }, [&](double) {
         ui::CardShelf* now_shown = store_view.store_container();
         return now_shown && now_shown->card_count() == std::size_t(count) && !now_shown->building();
       });
+      for (int turn = 0; turn < 20; ++turn) QApplication::processEvents();
+      figures.searched_mib = rss_mib() - rss_catalogue;
+      std::set<const QObject*> kept;
+      for (const auto& card : before)
+        if (!card.isNull()) kept.insert(card.data());
+      for (ui::GameCard* card : store_view.store_container()->findChildren<ui::GameCard*>())
+        figures.search_new_cards += kept.contains(card) ? 0 : 1;
     }
 
     // Switching to another view: the view's cards go.
@@ -346,13 +373,9 @@ int run_one(int argc, char** argv, int count, bool library_view) {
   std::filesystem::remove(db_path);
   for (const char* suffix : {"-wal", "-shm"})
     std::filesystem::remove(db_path.string() + suffix);
-  std::printf("%s %d %.2f %.2f %.2f %.2f %.2f %.2f %.2f %.2f %.2f %.2f %d %d %.2f\n", LINE,
-              figures.games,
-              figures.catalogue_mib, figures.view_mib, figures.first_row_ms,
-              figures.open_stretch_ms, figures.scroll_stretch_ms, figures.scroll_ms,
-              figures.search_ms, figures.search_stretch_ms, figures.leave_ms,
-              figures.leave_stretch_ms, figures.cards_alive, figures.card_widgets,
-              figures.answer_ms);
+  std::printf("%s %d", LINE, figures.games);
+  for (const auto field : FIELDS) std::printf(" %.3f", figures.*field);
+  std::printf("\n");
   return 0;
 }
 
@@ -364,19 +387,47 @@ std::optional<Figures> run_child(const char* self, int count, bool library) {
   std::optional<Figures> found;
   char line[1024];
   while (std::fgets(line, sizeof line, child) != nullptr) {
+    const std::string_view text(line);
+    if (!text.starts_with(LINE)) continue;
     Figures f;
-    if (std::sscanf(line, "@@figures %d %lf %lf %lf %lf %lf %lf %lf %lf %lf %lf %d %d %lf",
-                    &f.games, &f.catalogue_mib, &f.view_mib, &f.first_row_ms, &f.open_stretch_ms,
-                    &f.scroll_stretch_ms, &f.scroll_ms, &f.search_ms, &f.search_stretch_ms,
-                    &f.leave_ms, &f.leave_stretch_ms, &f.cards_alive, &f.card_widgets,
-                    &f.answer_ms) == 14)
-      found = f;
+    char* at = line + std::strlen(LINE);
+    f.games = static_cast<int>(std::strtol(at, &at, 10));
+    bool whole = true;
+    for (const auto field : FIELDS) {
+      char* end = nullptr;
+      f.*field = std::strtod(at, &end);
+      whole = whole && end != at;
+      at = end;
+    }
+    if (whole) found = f;
   }
   if (::pclose(child) != 0) return std::nullopt;
   return found;
 }
 
 const char* verdict(double value, double goal) { return value <= goal ? "met" : "NOT met"; }
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t middle = values.size() / 2;
+  return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// Each figure's median over the rounds of one count.
+Figures medians(const std::vector<Figures>& rounds) {
+  Figures m{.games = rounds.front().games};
+  for (const auto field : FIELDS) {
+    std::vector<double> values;
+    for (const Figures& f : rounds) values.push_back(f.*field);
+    m.*field = median(std::move(values));
+  }
+  return m;
+}
+
+double longest_stall(const Figures& f) {
+  return std::max({f.open_stretch_ms, f.scroll_stretch_ms, f.search_stretch_ms,
+                   f.clear_stretch_ms, f.leave_stretch_ms});
+}
 
 }  // namespace
 
@@ -386,24 +437,34 @@ int main(int argc, char** argv) {
   if (argc == 3 && std::string(argv[1]) == "--one-library")
     return run_one(1, argv, std::atoi(argv[2]), true);
   bool library = false;
+  int rounds = 5;
   std::vector<int> counts;
   for (int i = 1; i < argc; ++i) {
-    if (std::string(argv[i]) == "--library") library = true;
+    const std::string arg = argv[i];
+    if (arg == "--library") library = true;
+    else if (arg == "--rounds" && i + 1 < argc) rounds = std::max(std::atoi(argv[++i]), 1);
     else counts.push_back(std::atoi(argv[i]));
   }
   if (counts.empty()) counts = {100, 1000, 10000, 100000};
 
-  std::vector<Figures> rows;
-  for (const int count : counts) {
-    const auto figures = run_child(argv[0], count, library);
-    if (!figures) {
-      std::fprintf(stderr, "the run with %d games failed\n", count);
-      return 2;
+  // Round after round over every count, so a spell of load on the shared machine falls on all
+  // counts alike, not on one.
+  std::vector<std::vector<Figures>> runs(counts.size());
+  for (int round = 0; round < rounds; ++round)
+    for (std::size_t i = 0; i < counts.size(); ++i) {
+      const auto figures = run_child(argv[0], counts[i], library);
+      if (!figures) {
+        std::fprintf(stderr, "the run with %d games failed\n", counts[i]);
+        return 2;
+      }
+      runs[i].push_back(*figures);
     }
-    rows.push_back(*figures);
-  }
-  std::printf("%s view, %d cards a turn beyond the viewport's own; times in ms, memory in MiB\n",
-              library ? "library" : "store", ui::CardShelf::CARDS_PER_TURN);
+  std::vector<Figures> rows;
+  for (const auto& of_count : runs) rows.push_back(medians(of_count));
+
+  std::printf("%s view, %d cards a turn beyond the viewport's own; medians of %d rounds; times in "
+              "ms, memory in MiB\n",
+              library ? "library" : "store", ui::CardShelf::CARDS_PER_TURN, rounds);
   if (library)
     std::printf("(every %dth game installed and asked about updates; the view's memory holds the "
                 "library list; the library is not searched)\n",
@@ -412,37 +473,70 @@ int main(int argc, char** argv) {
   const auto cell = [](double value) {
     return value < 0 ? std::string("-") : fmt::format("{:.1f}", value);
   };
-  std::printf("| games | catalogue RSS | view RSS | refresh work | first row painted | "
-              "longest stall: opening | scrolling | searching | leaving | search answer | leave | "
-              "cards shown | card widgets |\n");
-  std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+  const auto count_cell = [](double value) {
+    return value < 0 ? std::string("-") : fmt::format("{:.0f}", value);
+  };
+  std::printf("| games | catalogue RSS | view RSS | view RSS searched | refresh work | "
+              "first row painted | longest stall: opening | scrolling | searching | search "
+              "cleared | leaving | search answer | leave | cards shown | card widgets | cards "
+              "made by a search |\n");
+  std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
   for (const Figures& f : rows)
-    std::printf("| %d | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %d | %d |\n", f.games,
-                cell(f.catalogue_mib).c_str(), cell(f.view_mib).c_str(), cell(f.answer_ms).c_str(),
+    std::printf("| %d | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %.0f | %.0f "
+                "| %s |\n",
+                f.games, cell(f.catalogue_mib).c_str(), cell(f.view_mib).c_str(),
+                cell(f.searched_mib).c_str(), cell(f.answer_ms).c_str(),
                 cell(f.first_row_ms).c_str(), cell(f.open_stretch_ms).c_str(),
                 cell(f.scroll_stretch_ms).c_str(), cell(f.search_stretch_ms).c_str(),
-                cell(f.leave_stretch_ms).c_str(), cell(f.search_ms).c_str(),
-                cell(f.leave_ms).c_str(), f.cards_alive, f.card_widgets);
+                cell(f.clear_stretch_ms).c_str(), cell(f.leave_stretch_ms).c_str(),
+                cell(f.search_ms).c_str(), cell(f.leave_ms).c_str(), f.cards_alive,
+                f.card_widgets, count_cell(f.search_new_cards).c_str());
   const Figures& last = rows.back();
-  const double longest = std::max({last.open_stretch_ms, last.scroll_stretch_ms,
-                                   last.search_stretch_ms, last.leave_stretch_ms});
+  // The stall goal holds for every round, so its figure is the longest stall of any round.
+  double longest = 0;
+  for (const Figures& f : runs.back()) longest = std::max(longest, longest_stall(f));
   std::printf("goals at %d games: first row <= %.0f ms: %s; RSS added <= 60 MiB (%.1f): %s; "
-              "no stall > %.0f ms (%.1f): %s\n",
+              "no stall > %.0f ms in any round (%.1f): %s\n",
               last.games, GOAL_STRETCH_MS, verdict(last.first_row_ms, GOAL_STRETCH_MS),
               last.catalogue_mib + last.view_mib, verdict(last.catalogue_mib + last.view_mib, 60),
               GOAL_STRETCH_MS, longest, verdict(longest, GOAL_STRETCH_MS));
+
+  struct Ratio {
+    const char* name;
+    double Figures::*field;
+  };
+  std::vector<Ratio> ratios = {{"first row", &Figures::first_row_ms},
+                               {"view RSS", &Figures::view_mib},
+                               {"opening stall", &Figures::open_stretch_ms},
+                               {"scrolling stall", &Figures::scroll_stretch_ms},
+                               {"searching stall", &Figures::search_stretch_ms},
+                               {"search cleared stall", &Figures::clear_stretch_ms},
+                               {"leaving stall", &Figures::leave_stretch_ms}};
+  if (library) ratios.push_back({"refresh work (10x the entries)", &Figures::answer_ms});
   for (std::size_t i = 1; i < rows.size(); ++i) {
-    const Figures& a = rows[i - 1];
-    const Figures& b = rows[i];
-    if (b.games != a.games * 10) continue;
-    std::printf("%d -> %d games: first row %.2fx, view RSS %.2fx, opening stall %.2fx, "
-                "scrolling stall %.2fx, leaving stall %.2fx (goal at most 1.2x)",
-                a.games, b.games, b.first_row_ms / a.first_row_ms,
-                b.view_mib / std::max(a.view_mib, 0.1), b.open_stretch_ms / a.open_stretch_ms,
-                b.scroll_stretch_ms / a.scroll_stretch_ms,
-                b.leave_stretch_ms / a.leave_stretch_ms);
-    if (library) std::printf("; refresh work %.2fx (10x the entries)", b.answer_ms / a.answer_ms);
-    std::printf("\n");
+    if (counts[i] != counts[i - 1] * 10) continue;
+    std::printf("%d -> %d games, goal at most 1.2x: the medians' ratio (each round's own ratio, "
+                "lowest to highest)\n",
+                counts[i - 1], counts[i]);
+    for (const Ratio& ratio : ratios) {
+      const double a = rows[i - 1].*ratio.field;
+      const double b = rows[i].*ratio.field;
+      if (a < 0 || b < 0) continue;
+      // Memory below 0.1 MiB reads as 0.1, so an empty figure makes no ratio of thousands.
+      const auto floor = [&](double v) {
+        return ratio.field == &Figures::view_mib ? std::max(v, 0.1) : v;
+      };
+      double low = 1e9, high = 0;
+      for (int round = 0; round < rounds; ++round) {
+        const double own =
+            floor(runs[i][round].*ratio.field) / floor(runs[i - 1][round].*ratio.field);
+        low = std::min(low, own);
+        high = std::max(high, own);
+      }
+      const double whole = floor(b) / floor(a);
+      std::printf("  %s %.2fx (%.2f-%.2fx): %s\n", ratio.name, whole, low, high,
+                  verdict(whole, 1.2));
+    }
   }
   return longest < GOAL_STRETCH_MS ? 0 : 1;
 }

@@ -146,35 +146,34 @@ bool GameManager::library_cache_fresh_locked(const std::string& username) const 
          options_.clock->now() - last_fetch_ < CACHE_TTL;
 }
 
-std::optional<std::vector<GameManager::LibraryEntry>> GameManager::cached_library(
-    const std::string& username) {
+LibraryList GameManager::cached_library(const std::string& username) {
   {
     std::lock_guard lock(lock_);
-    if (library_cache_ && library_user_ == username) return *library_cache_;
+    if (library_cache_ && library_user_ == username) return library_cache_;
   }
-  if (!library_copy_) return std::nullopt;
-  auto stored = library_copy_->load(username);
-  if (!stored) return std::nullopt;
+  if (!library_copy_) return nullptr;
+  LibraryList stored = library_copy_->load(username);
+  if (!stored) return nullptr;
   console::print("📁 Biblioteka z kopii na dysku ({} gier)", stored->size());
   // Kept in memory as stale: the next call asks the server again.
   std::lock_guard lock(lock_);
-  library_cache_ = *stored;
+  library_cache_ = stored;
   library_user_ = username;
   last_fetch_ = {};
   return stored;
 }
 
-std::vector<GameManager::LibraryEntry> GameManager::get_server_library(bool force_refresh) {
-  return fetch_server_library(force_refresh).value_or(std::vector<LibraryEntry>{});
+LibraryList GameManager::get_server_library(bool force_refresh) {
+  LibraryList list = fetch_server_library(force_refresh);
+  return list ? list : std::make_shared<const std::vector<LibraryEntry>>();
 }
 
-std::optional<std::vector<GameManager::LibraryEntry>> GameManager::fetch_server_library(
-    bool force_refresh) {
+LibraryList GameManager::fetch_server_library(bool force_refresh) {
   const auto username = signed_in_username();
-  if (!username) return std::nullopt;
+  if (!username) return nullptr;
   if (!force_refresh) {
     std::lock_guard lock(lock_);
-    if (library_cache_fresh_locked(*username)) return *library_cache_;
+    if (library_cache_fresh_locked(*username)) return library_cache_;
   }
 
   // The lock is not held across the request: overlapping refreshes both ask, the later one wins.
@@ -187,19 +186,18 @@ std::optional<std::vector<GameManager::LibraryEntry>> GameManager::fetch_server_
     console::print("{}oczekiwano listy gier", LIBRARY_FETCH_TEXTS.invalid_json);
     return cached_library(*username);
   }
-  std::vector<LibraryEntry> entries;
-  for (const auto& entry : *body)
-    if (entry.is_object()) entries.push_back(entry);
+  // Made once per answer; every caller until the next one shares it.
+  LibraryList entries = library_list(*body);
 
   bool changed = true;
   {
     std::lock_guard lock(lock_);
-    changed = !library_cache_ || library_user_ != *username || *library_cache_ != entries;
+    changed = !library_cache_ || library_user_ != *username || *library_cache_ != *entries;
     library_cache_ = entries;
     library_user_ = *username;
     last_fetch_ = options_.clock->now();
   }
-  if (changed && library_copy_) library_copy_->save(*username, entries);
+  if (changed && library_copy_) library_copy_->save(*username, *entries);
   return entries;
 }
 

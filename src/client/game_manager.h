@@ -2,6 +2,7 @@
 
 #include "client/game_record.h"
 #include "client/library_disk_copy.h"
+#include "client/library_entry.h"
 #include "core/clock.h"
 #include "core/stoppable_loop.h"
 #include "net/http_client.h"
@@ -43,9 +44,6 @@ class GameManager {
   static constexpr std::chrono::seconds INSTALL_STATUS_TIMEOUT{3};
   static constexpr std::chrono::seconds STORE_CHECK_INTERVAL{15};
 
-  // One library entry: the server's object (`gameId`, `installed`, `installPath`, optional
-  // `gameDetails`, and whatever else the server sends).
-  using LibraryEntry = nlohmann::ordered_json;
   using NewGamesCallback = std::function<void(const std::vector<GameRecord>& games)>;
 
   struct Options {
@@ -86,12 +84,13 @@ class GameManager {
 
   // The signed-in user's library: from memory while younger than CACHE_TTL, else from the
   // server. A failure gives the last list received for this user, from memory or from the disk
-  // copy, or an empty one. Blocking.
-  std::vector<LibraryEntry> get_server_library(bool force_refresh = false);
-  // As get_server_library, but nothing (rather than an empty list) when nobody is signed in, or
+  // copy, or an empty one. The list is the one kept, not a copy: a later answer replaces it and
+  // leaves it as it was. Never null. Blocking.
+  LibraryList get_server_library(bool force_refresh = false);
+  // As get_server_library, but null (rather than an empty list) when nobody is signed in, or
   // the server did not answer with a list and no earlier list of this user is kept: for callers
   // that must tell an unreadable library from an empty one.
-  std::optional<std::vector<LibraryEntry>> fetch_server_library(bool force_refresh = false);
+  LibraryList fetch_server_library(bool force_refresh = false);
   void invalidate_cache();
 
   // (true, the server's answer) or (false, the error text as a JSON string). Blocking.
@@ -134,7 +133,7 @@ class GameManager {
   std::string library_url(std::string_view username) const;
   net::Request authorized(net::Request request) const;
   bool library_cache_fresh_locked(const std::string& username) const;
-  std::optional<std::vector<LibraryEntry>> cached_library(const std::string& username);
+  LibraryList cached_library(const std::string& username);
   std::vector<GameRecord> _fetch_store_games(const std::function<bool()>& keep_going);
   void report_new_games(const std::vector<GameRecord>& games);
   void start_monitor();
@@ -146,7 +145,7 @@ class GameManager {
   std::optional<LibraryDiskCopy> library_copy_;
 
   mutable std::mutex lock_;  // the library cache, its user and its time
-  std::optional<std::vector<LibraryEntry>> library_cache_;
+  LibraryList library_cache_;  // null when none is kept
   std::string library_user_;  // whose library the cache holds
   std::chrono::system_clock::time_point last_fetch_{};  // epoch when invalid
 

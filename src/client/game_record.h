@@ -55,6 +55,11 @@ class GameRecord {
   int pegi() const;
   std::vector<std::string> screenshots() const;
 
+  // The same JSON (a record read back from a file may hold 0 as another kind of number).
+  bool operator==(const GameRecord& other) const {
+    return packed_.same_bytes(other.packed_) || to_json() == other.to_json();
+  }
+
   bool has(std::string_view field) const;
   // A field as display text: strings as they are but without the controls that reverse their
   // order on screen, numbers and booleans in their JSON form, null or absent as `fallback`.

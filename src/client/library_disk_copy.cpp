@@ -18,25 +18,21 @@ nlohmann::ordered_json LibraryDiskCopy::read_users_locked() const {
   return *users;
 }
 
-std::optional<std::vector<LibraryDiskCopy::LibraryEntry>> LibraryDiskCopy::load(
-    std::string_view username) const {
+LibraryList LibraryDiskCopy::load(std::string_view username) const {
   std::lock_guard lock(mutex_);
   const nlohmann::ordered_json users = read_users_locked();
   const auto user = users.find(std::string(username));
-  if (user == users.end() || !user->is_object()) return std::nullopt;
+  if (user == users.end() || !user->is_object()) return nullptr;
   const auto library = user->find("library");
-  if (library == user->end() || !library->is_array()) return std::nullopt;
-  std::vector<LibraryEntry> entries;
-  for (const auto& entry : *library)
-    if (entry.is_object()) entries.push_back(entry);
-  return entries;
+  if (library == user->end() || !library->is_array()) return nullptr;
+  return library_list(*library);
 }
 
 void LibraryDiskCopy::save(std::string_view username, const std::vector<LibraryEntry>& library) {
   std::lock_guard lock(mutex_);
   nlohmann::ordered_json users = read_users_locked();
   users[std::string(username)] = {{"saved_at", iso_local(std::chrono::system_clock::now())},
-                                  {"library", library}};
+                                  {"library", library_json(library)}};
   if (const FileResult written = write_json_atomic(file_, {{"users", std::move(users)}});
       !written.ok)
     console::print("⚠️ Błąd zapisu kopii biblioteki: {}", written.error);

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "client/library_entry.h"
+
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,12 +20,10 @@ inline constexpr const char* LIBRARY_COPY_FILE_NAME = "library_cache.json";
 // replaced whole on every write (temporary file, then a rename).
 class LibraryDiskCopy {
  public:
-  using LibraryEntry = nlohmann::ordered_json;
-
   explicit LibraryDiskCopy(std::filesystem::path file);
 
-  // The user's stored list; nothing when there is none or the file cannot be read.
-  std::optional<std::vector<LibraryEntry>> load(std::string_view username) const;
+  // The user's stored list; null when there is none or the file cannot be read.
+  LibraryList load(std::string_view username) const;
   // Replaces the user's list and keeps the other users'. A failure is printed; nothing else
   // depends on the copy.
   void save(std::string_view username, const std::vector<LibraryEntry>& library);

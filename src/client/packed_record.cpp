@@ -297,6 +297,12 @@ PackedRecord& PackedRecord::operator=(const PackedRecord& other) {
   return *this;
 }
 
+bool PackedRecord::same_bytes(const PackedRecord& other) const {
+  const std::size_t size = byte_size();
+  return size == other.byte_size() &&
+         (size == 0 || std::memcmp(bytes_.get(), other.bytes_.get(), size) == 0);
+}
+
 std::size_t PackedRecord::byte_size() const {
   if (!bytes_) return 0;
   std::uint32_t length = 0;

@@ -49,6 +49,8 @@ class PackedRecord {
   std::string_view id_text() const;
   nlohmann::ordered_json unpack() const;
   std::size_t byte_size() const;
+  // Byte for byte the same: the same members in the same order, numbers of the same kind.
+  bool same_bytes(const PackedRecord& other) const;
 
  private:
   std::unique_ptr<unsigned char[]> bytes_;  // the length, the id text, then the members

@@ -8,7 +8,13 @@ GamePtr game_record(nlohmann::ordered_json server_entry) {
   return std::make_shared<const GameRecord>(GameRecord::normalised(server_entry));
 }
 
-std::vector<LibraryEntry> FakeGameLibrary::get_server_library() {
+std::vector<LibraryEntry> library_entries(const std::vector<nlohmann::ordered_json>& objects) {
+  std::vector<LibraryEntry> entries;
+  for (const auto& object : objects) entries.push_back(library_entry(object));
+  return entries;
+}
+
+LibraryList FakeGameLibrary::get_server_library() {
   ++library_calls;
   std::lock_guard lock(mutex_);
   return entries_;
@@ -17,12 +23,14 @@ std::vector<LibraryEntry> FakeGameLibrary::get_server_library() {
 std::pair<bool, nlohmann::ordered_json> FakeGameLibrary::add_to_library_server(
     std::string_view game_id) {
   std::lock_guard lock(mutex_);
-  entries_.push_back({{"gameId", game_id}, {"installed", false}, {"installPath", nullptr}});
+  auto entries = std::make_shared<std::vector<LibraryEntry>>(*entries_);
+  entries->push_back({.game_id = std::string(game_id)});
+  entries_ = std::move(entries);
   return {true, {{"success", true}}};
 }
 
-std::optional<std::vector<LibraryEntry>> FakeGameLibrary::fetch_server_library() {
-  if (unreadable) return std::nullopt;
+LibraryList FakeGameLibrary::fetch_server_library() {
+  if (unreadable) return nullptr;
   return get_server_library();
 }
 
@@ -30,7 +38,9 @@ bool FakeGameLibrary::remove_from_library_server(std::string_view game_id) {
   std::lock_guard lock(mutex_);
   removed.emplace_back(game_id);
   if (!remove_answer) return false;
-  std::erase_if(entries_, [&](const LibraryEntry& entry) { return entry_game_id(entry) == game_id; });
+  auto entries = std::make_shared<std::vector<LibraryEntry>>(*entries_);
+  std::erase_if(*entries, [&](const LibraryEntry& entry) { return entry.game_id == game_id; });
+  entries_ = std::move(entries);
   return true;
 }
 
@@ -63,7 +73,8 @@ std::pair<bool, std::string> FakeGameLibrary::launch_game(
   return launch_answer;
 }
 
-void FakeGameLibrary::set_entries(std::vector<LibraryEntry> entries) {
+void FakeGameLibrary::set_entries(const std::vector<nlohmann::ordered_json>& objects) {
+  auto entries = std::make_shared<const std::vector<LibraryEntry>>(library_entries(objects));
   std::lock_guard lock(mutex_);
   entries_ = std::move(entries);
 }

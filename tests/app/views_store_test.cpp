@@ -2,6 +2,7 @@
 #include "app/views/option_menu.h"
 #include "ui/games/store_game_detail_window.h"
 #include "ui/kit/themed_button.h"
+#include "support/accessible_texts.h"
 #include "views_fixture.h"
 
 #include <QScrollBar>
@@ -81,6 +82,47 @@ TEST_F(StoreViewTest, OnlyCardsNearTheViewportExistAndScrollingBringsTheRest) {
   EXPECT_EQ(page->game()->id(), "g30");
 }
 
+// A search and its clearing show their games on the cards the store already had: screen readers
+// hear the new games only, and a card opens the game it shows now.
+TEST_F(StoreViewTest, ASearchAndItsClearingShowTheirGamesOnTheSameCards) {
+  publish_numbered_games(30);
+  show(*store);
+  finish_refresh();
+  const std::vector<ui::GameCard*> first = cards(shelf());
+  const std::set<ui::GameCard*> widgets(first.begin(), first.end());
+
+  services.search = "Gra 2";  // Gra 2 and Gra 20 to Gra 29
+  store->search();
+  finish_refresh();
+  const std::vector<ui::GameCard*> found = cards(shelf());
+  ASSERT_EQ(card_ids(shelf()), (Ids{"g2", "g20", "g21", "g22", "g23", "g24", "g25", "g26", "g27",
+                                    "g28", "g29"}));
+  for (ui::GameCard* card : found) EXPECT_TRUE(widgets.contains(card)) << card->game()->id();
+  EXPECT_EQ(found[0], first[0]);
+  const QStringList heard =
+      accessible_texts_under(QAccessible::queryAccessibleInterface(&shelf()));
+  EXPECT_TRUE(heard.contains("Gra 21"));
+  EXPECT_FALSE(heard.contains("Gra 1"));
+  EXPECT_FALSE(heard.contains("Gra 3"));
+  QTest::mouseClick(found[1], Qt::LeftButton, {}, QPoint(20, 300));
+  auto* page = services.window.findChild<ui::StoreGameDetailWindow*>();
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->game()->id(), "g20");
+  page->close();
+  settle();
+
+  services.search = "";
+  store->search();
+  finish_refresh();
+  const std::vector<ui::GameCard*> again = cards(shelf());
+  ASSERT_EQ(again.size(), first.size());
+  for (std::size_t i = 0; i < again.size(); ++i) {
+    EXPECT_TRUE(widgets.contains(again[i])) << i;
+    EXPECT_EQ(again[i]->game()->id(), "g" + std::to_string(i + 1));
+    EXPECT_TRUE(again[i]->isVisible());
+  }
+}
+
 TEST_F(StoreViewTest, AStoreOpenedOnTheFirstScreenfulShowsTheWholeCatalogueOnceItIsRead) {
   services.catalogue_loading = true;
   publish_numbered_games(2);  // the first screenful
@@ -124,7 +166,7 @@ TEST_F(StoreViewTest, OwnedGamesAreLeftOutAndALibraryOfEveryGameSaysSo) {
   finish_refresh();
   EXPECT_EQ(card_ids(shelf()), (Ids{"g1", "g3", "g4", "g6", "g7"}));
 
-  std::vector<LibraryEntry> everything;
+  std::vector<nlohmann::ordered_json> everything;
   for (int i = 1; i <= 7; ++i) everything.push_back({{"gameId", "g" + std::to_string(i)}});
   library.set_entries(everything);
   store->refresh_store();

@@ -105,16 +105,24 @@ class GameManagerTest : public ::testing::Test {
 
 TEST_F(GameManagerTest, LibraryIsCachedFor15SecondsAndDroppedAfterAnAdd) {
   GameManager manager(db_, options());
-  const auto first = manager.get_server_library();
-  ASSERT_EQ(first.size(), 1u);
-  EXPECT_EQ(first[0]["gameId"], "g1");
+  const LibraryList first = manager.get_server_library();
+  ASSERT_EQ(first->size(), 1u);
+  EXPECT_EQ((*first)[0].game_id, "g1");
   EXPECT_EQ(last_request().get_header_value("Authorization"), "Bearer sekret");
 
   clock_.advance(14s);
-  EXPECT_EQ(manager.get_server_library(), first);
+  EXPECT_EQ(manager.get_server_library(), first) << "the kept list itself, not a copy";
   EXPECT_EQ(requests(), 1);
-  EXPECT_EQ(manager.get_server_library(true).size(), 1u);  // forced
+  // A forced refresh with a changed answer: a new list, and the one a view still holds is as it
+  // was.
+  set(library_answer_, {200, R"([{"gameId": "g1"}, {"gameId": 2, "installed": true}])"});
+  const LibraryList second = manager.get_server_library(true);
   EXPECT_EQ(requests(), 2);
+  ASSERT_EQ(second->size(), 2u);
+  EXPECT_EQ((*second)[1].game_id, "2");
+  EXPECT_TRUE((*second)[1].installed);
+  ASSERT_EQ(first->size(), 1u);
+  EXPECT_FALSE((*first)[0].installed);
 
   const auto [added, answer] = manager.add_to_library_server("g2");
   EXPECT_TRUE(added);
@@ -149,8 +157,8 @@ TEST_F(GameManagerTest, FailedRefreshKeepsTheLastListOrGivesNone) {
     SCOPED_TRACE(c.line);
     set(library_answer_, {200, R"([{"gameId": "g1"}])"});
     GameManager manager(db_, options());
-    const auto good = manager.get_server_library();
-    ASSERT_EQ(good.size(), 1u);
+    const LibraryList good = manager.get_server_library();
+    ASSERT_EQ(good->size(), 1u);
 
     set(library_answer_, c.failure);
     ConsoleCapture console;
@@ -159,18 +167,19 @@ TEST_F(GameManagerTest, FailedRefreshKeepsTheLastListOrGivesNone) {
     EXPECT_EQ(manager.fetch_server_library(true), good);
 
     GameManager fresh(db_, options());
-    EXPECT_TRUE(fresh.get_server_library().empty());
+    EXPECT_TRUE(fresh.get_server_library()->empty());
     // Failure without any earlier list is not an empty library.
-    EXPECT_EQ(fresh.fetch_server_library(), std::nullopt);
+    EXPECT_EQ(fresh.fetch_server_library(), nullptr);
   }
   set(library_answer_, {200, "[]"});
-  EXPECT_EQ(GameManager(db_, options()).fetch_server_library(),
-            std::vector<GameManager::LibraryEntry>{});
+  const LibraryList empty = GameManager(db_, options()).fetch_server_library();
+  ASSERT_NE(empty, nullptr);
+  EXPECT_TRUE(empty->empty());
 
   auto unreachable = options();
   unreachable.api_url = "https://127.0.0.1:1";
   ConsoleCapture console;
-  EXPECT_TRUE(GameManager(db_, unreachable).get_server_library().empty());
+  EXPECT_TRUE(GameManager(db_, unreachable).get_server_library()->empty());
   EXPECT_TRUE(console.contains("Błąd połączenia z serwerem biblioteki")) << console.joined();
 }
 
@@ -180,8 +189,9 @@ TEST_F(GameManagerTest, FailedRefreshKeepsTheLastListOrGivesNone) {
 TEST_F(GameManagerTest, TheLastGoodLibraryOfEachUserServesWhenTheServerIsGone) {
   GameManager::Options with_copy = options();
   with_copy.library_copy = dir_ / "library_cache.json";
-  set(library_answer_, {200, R"([{"gameId": "g1", "installed": true}])"});
-  GameManager(db_, with_copy).get_server_library();
+  set(library_answer_, {200, R"([{"gameId": "g1", "installed": true, "installPath": "/gry/g1",
+      "gameDetails": {"id": "g1", "name": "Gra", "price": "12.5"}}, 5, {"gameId": null}])"});
+  const LibraryList answered = GameManager(db_, with_copy).get_server_library();
   username_ = "ola";
   set(library_answer_, {200, R"([{"gameId": "g7"}])"});
   GameManager(db_, with_copy).get_server_library();
@@ -189,16 +199,22 @@ TEST_F(GameManagerTest, TheLastGoodLibraryOfEachUserServesWhenTheServerIsGone) {
   set(library_answer_, {503, R"({"error": "x"})"});
   ConsoleCapture console;
   GameManager offline(db_, with_copy);
-  const auto of_ola = offline.get_server_library();
-  ASSERT_EQ(of_ola.size(), 1u);
-  EXPECT_EQ(of_ola[0]["gameId"], "g7");
+  const LibraryList of_ola = offline.get_server_library();
+  ASSERT_EQ(of_ola->size(), 1u);
+  EXPECT_EQ((*of_ola)[0].game_id, "g7");
   EXPECT_TRUE(console.contains("📁 Biblioteka z kopii na dysku (1 gier)")) << console.joined();
   username_ = "ala";
-  const auto of_ala = offline.get_server_library();
-  ASSERT_EQ(of_ala.size(), 1u);
-  EXPECT_EQ(of_ala[0]["installed"], true);
+  // Read back as it was answered: the details with their defaults, an entry without an id kept.
+  const LibraryList of_ala = offline.get_server_library();
+  EXPECT_EQ(*of_ala, *answered);
+  ASSERT_EQ(of_ala->size(), 2u);
+  EXPECT_EQ((*of_ala)[0].install_path, "/gry/g1");
+  ASSERT_NE((*of_ala)[0].details, nullptr);
+  EXPECT_EQ((*of_ala)[0].details->price(), 12.5);
+  EXPECT_EQ((*of_ala)[0].details->name(), "Gra");
+  EXPECT_EQ((*of_ala)[1].game_id, "");
   username_ = "ela";
-  EXPECT_TRUE(offline.get_server_library().empty());
+  EXPECT_TRUE(offline.get_server_library()->empty());
 
   // Without a copy, the memory of one user's list is not another's either.
   GameManager::Options memory_only = options();
@@ -208,7 +224,7 @@ TEST_F(GameManagerTest, TheLastGoodLibraryOfEachUserServesWhenTheServerIsGone) {
   manager.get_server_library();
   set(library_answer_, {503, "{}"});
   username_ = "ola";
-  EXPECT_TRUE(manager.get_server_library().empty());
+  EXPECT_TRUE(manager.get_server_library()->empty());
 }
 
 TEST_F(GameManagerTest, AddWithoutAServerTellsWhyInPolish) {
@@ -281,7 +297,7 @@ TEST_F(GameManagerTest, RemoveAndStatusChangeFollowTheirStatusRules) {
 TEST_F(GameManagerTest, WithoutSignedInUserNothingIsSent) {
   username_.reset();
   GameManager manager(db_, options());
-  EXPECT_TRUE(manager.get_server_library().empty());
+  EXPECT_TRUE(manager.get_server_library()->empty());
   EXPECT_EQ(manager.add_to_library_server("g1"),
             std::make_pair(false, nlohmann::ordered_json("Zaloguj się")));
   EXPECT_FALSE(manager.remove_from_library_server("g1"));

@@ -89,25 +89,29 @@ TEST_F(ClientContractTest, LibraryAddListUpdateAndRemove) {
   ASSERT_TRUE(catalogue && !catalogue->empty());
   const std::string game_id = (*catalogue)[0]["id"].get<std::string>();
 
-  EXPECT_TRUE(games.get_server_library().empty());
+  EXPECT_TRUE(games.get_server_library()->empty());
   const auto [added, answer] = games.add_to_library_server(game_id);
   ASSERT_TRUE(added) << answer.dump();
   const auto again = games.add_to_library_server(game_id);
   EXPECT_FALSE(again.first);  // already there: the server's own words come back
   EXPECT_TRUE(again.second.is_string());
 
-  auto library = games.get_server_library();
-  ASSERT_EQ(library.size(), 1u);
-  EXPECT_EQ(library[0]["gameId"], game_id);
-  EXPECT_EQ(library[0]["installed"], false);
+  LibraryList library = games.get_server_library();
+  ASSERT_EQ(library->size(), 1u);
+  EXPECT_EQ((*library)[0].game_id, game_id);
+  EXPECT_FALSE((*library)[0].installed);
+  ASSERT_NE((*library)[0].details, nullptr);
+  EXPECT_EQ((*library)[0].details->id(), game_id);
 
   EXPECT_TRUE(games.update_install_status(game_id, true, "/gry/" + game_id));
+  const LibraryList before_change = library;
   library = games.get_server_library();
-  EXPECT_EQ(library[0]["installed"], true);
-  EXPECT_EQ(library[0]["installPath"], "/gry/" + game_id);
+  EXPECT_TRUE((*library)[0].installed);
+  EXPECT_EQ((*library)[0].install_path, "/gry/" + game_id);
+  EXPECT_FALSE((*before_change)[0].installed) << "a list already answered never changes";
 
   EXPECT_TRUE(games.remove_from_library_server(game_id));
-  EXPECT_TRUE(games.get_server_library().empty());
+  EXPECT_TRUE(games.get_server_library()->empty());
   EXPECT_FALSE(games.remove_from_library_server(game_id));
 }
 

@@ -2,7 +2,7 @@
 
 #include "app/views/game_library.h"
 #include "app/views/games_services.h"
-#include "app/views/library_entry.h"
+#include "client/library_entry.h"
 #include "storage/database.h"
 #include "client/shared_state.h"
 #include "core/dispatcher.h"
@@ -220,10 +220,11 @@ void GameActions::show_stats_window() {
       host_.dialog_parent(),
       {.library_ids = [library]() -> std::optional<std::vector<std::string>> {
          if (!library) return std::nullopt;
-         const auto entries = library->fetch_server_library();
+         const LibraryList entries = library->fetch_server_library();
          if (!entries) return std::nullopt;
          std::vector<std::string> ids;
-         for (const LibraryEntry& entry : *entries) ids.push_back(entry_game_id(entry));
+         ids.reserve(entries->size());
+         for (const LibraryEntry& entry : *entries) ids.push_back(entry.game_id);
          return ids;
        },
        .playtime = [&db](const std::string& game_id) { return db.get_playtime(game_id); }});

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/views/library_entry.h"
+#include "client/library_entry.h"
 
 #include <nlohmann/json.hpp>
 
@@ -21,11 +21,11 @@ class GameLibrary {
  public:
   virtual ~GameLibrary() = default;
 
-  // Blocking; worker threads.
-  virtual std::vector<LibraryEntry> get_server_library() = 0;
-  // As get_server_library, but nothing when the library could not be read at all (no answer,
-  // and no earlier list kept), so that failure is not taken for an empty library.
-  virtual std::optional<std::vector<LibraryEntry>> fetch_server_library() = 0;
+  // Blocking; worker threads. The list is shared, never null, and never changes once answered.
+  virtual LibraryList get_server_library() = 0;
+  // As get_server_library, but null when the library could not be read at all (no answer, and
+  // no earlier list kept), so that failure is not taken for an empty library.
+  virtual LibraryList fetch_server_library() = 0;
   virtual std::pair<bool, nlohmann::ordered_json> add_to_library_server(
       std::string_view game_id) = 0;
   virtual bool remove_from_library_server(std::string_view game_id) = 0;

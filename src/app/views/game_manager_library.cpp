@@ -4,11 +4,11 @@
 
 namespace zorvex {
 
-std::vector<LibraryEntry> GameManagerLibrary::get_server_library() {
+LibraryList GameManagerLibrary::get_server_library() {
   return manager_->get_server_library();
 }
 
-std::optional<std::vector<LibraryEntry>> GameManagerLibrary::fetch_server_library() {
+LibraryList GameManagerLibrary::fetch_server_library() {
   return manager_->fetch_server_library();
 }
 

@@ -14,8 +14,8 @@ class GameManagerLibrary : public GameLibrary {
   explicit GameManagerLibrary(std::shared_ptr<GameManager> manager)
       : manager_(std::move(manager)) {}
 
-  std::vector<LibraryEntry> get_server_library() override;
-  std::optional<std::vector<LibraryEntry>> fetch_server_library() override;
+  LibraryList get_server_library() override;
+  LibraryList fetch_server_library() override;
   std::pair<bool, nlohmann::ordered_json> add_to_library_server(std::string_view game_id) override;
   bool remove_from_library_server(std::string_view game_id) override;
   bool update_install_status(std::string_view game_id, bool installed) override;

@@ -8,7 +8,7 @@ namespace zorvex {
 
 GameIds owned_game_ids(const std::vector<LibraryEntry>& library) {
   GameIds ids;
-  for (const LibraryEntry& entry : library) ids.insert(entry_game_id(entry));
+  for (const LibraryEntry& entry : library) ids.insert(entry.game_id);
   return ids;
 }
 

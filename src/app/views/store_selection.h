@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/views/library_entry.h"
+#include "client/library_entry.h"
 #include "client/game_record.h"
 
 #include <cstdint>

@@ -89,7 +89,7 @@ void StoreView::refresh_store() {
       tasks_, guard_, *store_container_,
       [search = host_->search_text().toStdString(),
        library = current_user() ? games_.library : nullptr] {
-        const GameIds owned = library ? owned_game_ids(library->get_server_library()) : GameIds();
+        const GameIds owned = library ? owned_game_ids(*library->get_server_library()) : GameIds();
         Answer answer{.catalogue = games_data(), .positions = {}};
         if (answer.catalogue) answer.positions = store_games(answer.catalogue->games(), owned, search);
         return released_in_background(std::move(answer));

@@ -310,7 +310,8 @@ void GameCard::bind(GamePtr game, GameCardState state, GameCardCallbacks callbac
   // of another kind is made anew.
   if (chosen_action(state_) != action_before || !action_button_untouched())
     rebuild_footer_buttons();
-  set_hovered(false);
+  // A card that stayed on screen under the pointer hears of no new entry.
+  set_hovered(underMouse());
 }
 
 GameCard* GameCard::bound(QWidget* parent, QWidget* spare, GamePtr game, GameCardState state,

@@ -1,6 +1,7 @@
 #include "ui/shell/card_shelf.h"
 
 #include "ui/kit/scroll_column.h"
+#include "ui/shell/card_host.h"
 
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -50,7 +51,7 @@ QWidget* CardShelf::replace_content() {
     host_->hide();
     host_->deleteLater();
   }
-  host_ = new QWidget(viewport());
+  host_ = new CardHost(viewport());
   host_->setGeometry(viewport()->rect());
   host_->show();
   return host_;
@@ -67,14 +68,35 @@ void CardShelf::show_message(const QString& text, LabelStyle style) {
   message_->show();
 }
 
-void CardShelf::show_cards(std::size_t count, MakeCard make_card) {
-  replace_content();
+void CardShelf::show_cards(std::size_t count, MakeCard maker) {
+  // A grid follows a grid on the same widgets: its cards are re-bound, each where it can to the
+  // card of its own index, so a search or a refresh makes no new card and a refresh of the same
+  // games keeps the card under the pointer and the one with the focus where they were.
+  std::map<std::size_t, QWidget*> previous;
+  if (message_ != nullptr) {
+    replace_content();
+  } else {
+    batches_.stop();
+    previous.swap(made_);
+  }
   count_ = count;
-  make_ = std::move(make_card);
+  make_ = std::move(maker);
   // The scroll position stays where it can, so a refresh of the same games keeps the user's
-  // place; a range that shrank moves it, and the grid is arranged either way.
+  // place; a range that shrank moves it.
   update_scroll_range();
+  const Reach seen = viewport_cards();
+  for (std::size_t i = seen.first; i < seen.end; ++i) {
+    const auto own = previous.find(i);
+    if (own == previous.end() || own->second == nullptr) continue;
+    make_card(i, own->second);
+    previous.erase(own);
+  }
+  for (const auto& [index, card] : previous)
+    if (card != nullptr) set_aside(card);
   arrange();
+  // The viewport's cards are painted now, before the first batch of those around it: a paint
+  // only asked for would wait behind that batch.
+  host_->repaint();
 }
 
 std::vector<std::pair<std::size_t, QWidget*>> CardShelf::cards() const {
@@ -151,9 +173,6 @@ void CardShelf::arrange() {
   // Cards go only once they are two screens away, so scrolling back and forth a little does
   // not make the same cards again and again.
   const Reach kept = cards_between(top - 2 * page, top + 3 * page);
-  // Never more spares than the screens kept hold cards, so a jump across the grid keeps the
-  // widgets bounded.
-  const std::size_t most_spares = kept.end - kept.first;
   for (auto it = made_.begin(); it != made_.end();) {
     const auto [index, card] = *it;
     if (index >= kept.first && index < kept.end) {
@@ -161,27 +180,44 @@ void CardShelf::arrange() {
       ++it;
       continue;
     }
-    if (card != nullptr) {
-      card->hide();
-      if (spares_.size() < most_spares) spares_.push_back(card);
-      else card->deleteLater();
-    }
+    if (card != nullptr) set_aside(card);
     it = made_.erase(it);
   }
-  const Reach seen = cards_between(top, top + page);
+  const Reach seen = viewport_cards();
   for (std::size_t i = seen.first; i < seen.end && make_; ++i)
     if (!made_.contains(i)) make_card(i);
   if (building()) batches_.start();
 }
 
-void CardShelf::make_card(std::size_t index) {
-  QWidget* spare = nullptr;
-  if (!spares_.empty()) {
+CardShelf::Reach CardShelf::viewport_cards() const {
+  const long long top = verticalScrollBar()->value();
+  return cards_between(top, top + std::max(viewport()->height(), 1));
+}
+
+std::size_t CardShelf::most_spares() const {
+  // As many as the screens kept around the viewport hold when full, whatever the grid holds now,
+  // so that a grid of a few cards (a search) keeps enough for the full grid that follows it.
+  const long long pitch = arrangement_.row_height + arrangement_.spacing;
+  const long long page = std::max(viewport()->height(), 1);
+  const long long rows = (5 * page + pitch - 1) / pitch + 1;
+  return static_cast<std::size_t>(rows * arrangement_.columns);
+}
+
+void CardShelf::set_aside(QWidget* card) {
+  card->hide();
+  // Never more spares than the screens kept hold cards, so a jump across the grid keeps the
+  // widgets bounded.
+  if (spares_.size() < most_spares()) spares_.push_back(card);
+  else card->deleteLater();
+}
+
+void CardShelf::make_card(std::size_t index, QWidget* spare) {
+  if (spare == nullptr && !spares_.empty()) {
     spare = spares_.back();
     spares_.pop_back();
   }
   QWidget* card = make_(host_, index, spare);
-  if (spare != nullptr && card != spare) spares_.push_back(spare);
+  if (spare != nullptr && card != spare) set_aside(spare);
   made_[index] = card;
   if (card == nullptr) return;
   place(index, card);
@@ -197,7 +233,7 @@ void CardShelf::place(std::size_t index, QWidget* card) const {
 void CardShelf::make_batch() {
   const long long top = verticalScrollBar()->value();
   const long long page = std::max(viewport()->height(), 1);
-  const Reach seen = cards_between(top, top + page);
+  const Reach seen = viewport_cards();
   const Reach wanted = cards_between(top - page, top + 2 * page);
   // The viewport's own first, then below it, where a reader goes on, then above it from the
   // nearest row up.

@@ -22,8 +22,8 @@ namespace zorvex::ui {
 // few dozen cards, however many the grid holds. The cards on screen are made at once, those
 // just above and below a few per turn of the event loop; cards that scroll well out of reach
 // are kept aside and re-bound to the cards that come into reach, so scrolling makes no new
-// widgets once the screens around the viewport are filled. Showing something new replaces the
-// old cards at once.
+// widgets once the screens around the viewport are filled. Cards shown after cards are the same
+// widgets re-bound (a search or a refresh makes none); a message replaces them.
 class CardShelf : public QAbstractScrollArea {
   Q_OBJECT
 
@@ -58,7 +58,7 @@ class CardShelf : public QAbstractScrollArea {
 
   void show_message(const QString& text, LabelStyle style);
   // Card i goes to row i / columns, column i % columns.
-  void show_cards(std::size_t count, MakeCard make_card);
+  void show_cards(std::size_t count, MakeCard maker);
 
   ThemedLabel* message() const { return message_; }
   const Arrangement& arrangement() const { return arrangement_; }
@@ -90,7 +90,12 @@ class CardShelf : public QAbstractScrollArea {
   // The cards of the rows that meet `top` to `bottom` of the grid.
   Reach cards_between(long long top, long long bottom) const;
   void arrange();
-  void make_card(std::size_t index);
+  Reach viewport_cards() const;
+  std::size_t most_spares() const;
+  // Hidden, and kept for re-binding while there is room, else deleted.
+  void set_aside(QWidget* card);
+  // `spare` is the card to re-bind first; without one, one set aside is.
+  void make_card(std::size_t index, QWidget* spare = nullptr);
   void place(std::size_t index, QWidget* card) const;
   void make_batch();
 

@@ -1,5 +1,7 @@
 #include "ui/shell/card_shelf.h"
 
+#include "support/accessible_texts.h"
+
 #include <QAccessible>
 #include <QApplication>
 #include <QLabel>
@@ -9,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <vector>
 
@@ -31,17 +34,26 @@ class CardShelfTest : public ::testing::Test {
 
   // Labels named by their index, a spare re-named; every index asked for is noted, and every
   // label made new.
-  CardShelf::MakeCard labels() {
-    return [this](QWidget* host, std::size_t i, QWidget* spare) -> QWidget* {
+  CardShelf::MakeCard labels(const QString& name = "karta") {
+    return [this, name](QWidget* host, std::size_t i, QWidget* spare) -> QWidget* {
       asked.push_back(i);
       if (failing.contains(i)) return nullptr;
       if (auto* label = qobject_cast<QLabel*>(spare)) {
-        label->setText(QString("karta %1").arg(i));
+        label->setText(QString("%1 %2").arg(name).arg(i));
         return label;
       }
       ++made_new;
-      return new QLabel(QString("karta %1").arg(i), host);
+      auto* label = new QLabel(QString("%1 %2").arg(name).arg(i), host);
+      label->setFocusPolicy(Qt::StrongFocus);
+      return label;
     };
+  }
+
+  std::vector<QLabel*> visible_labels() const {
+    std::vector<QLabel*> found;
+    for (QLabel* label : shelf.viewport()->findChildren<QLabel*>())
+      if (label->isVisible()) found.push_back(label);
+    return found;
   }
 
   int label_widgets() const { return shelf.viewport()->findChildren<QLabel*>().size(); }
@@ -187,6 +199,55 @@ TEST_F(CardShelfTest, CardsOutOfReachAreReBoundToTheCardsComingIntoIt) {
   EXPECT_EQ(std::count(asked.begin(), asked.end(), 0u), 0);
 }
 
+// A search narrows the grid and its clearing widens it again, a refresh shows the same count of
+// other cards: each time the widgets there are the ones re-bound, never new ones.
+TEST_F(CardShelfTest, CardsShownAfterCardsAreTheSameWidgetsReBound) {
+  shelf.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&shelf));
+  shelf.show_cards(300, labels());
+  finish();
+  const int filled = made_new;
+  std::map<std::size_t, QWidget*> before;
+  for (const auto& [index, card] : shelf.cards()) before[index] = card;
+  shelf.card(4)->setFocus();
+
+  // A refresh: every card on screen is the widget that stood there, the focus stays on card 4.
+  shelf.show_cards(300, labels("gra"));
+  for (std::size_t i = 0; i < 9; ++i) {
+    EXPECT_EQ(shelf.card(i), before[i]) << i;
+    EXPECT_EQ(static_cast<QLabel*>(shelf.card(i))->text(), QString("gra %1").arg(i));
+  }
+  finish();
+  EXPECT_EQ(made_new, filled);
+  EXPECT_EQ(QApplication::focusWidget(), before[4]);
+
+  // A search of two: the two are re-bound in place, the rest hidden aside, the focus on none of
+  // them.
+  shelf.show_cards(2, labels("szukana"));
+  finish();
+  EXPECT_EQ(made_new, filled);
+  const std::vector<QLabel*> shown = visible_labels();
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shelf.card(0), before[0]);
+  EXPECT_EQ(static_cast<QLabel*>(shelf.card(1))->text(), "szukana 1");
+  const QWidget* focus = QApplication::focusWidget();
+  EXPECT_TRUE(focus == nullptr || focus->isVisible());
+  // A screen reader hears the two, not the cards aside that still hold the refresh's games.
+  const QStringList heard =
+      testing::accessible_texts_under(QAccessible::queryAccessibleInterface(&shelf));
+  EXPECT_TRUE(heard.contains("szukana 0"));
+  EXPECT_TRUE(heard.contains("szukana 1"));
+  EXPECT_TRUE(heard.filter("gra ").isEmpty()) << heard.join(", ").toStdString();
+
+  // The search cleared: the full grid again, on the same widgets.
+  shelf.show_cards(300, labels());
+  finish();
+  EXPECT_EQ(made_new, filled);
+  EXPECT_EQ(visible_labels().size(), shelf.cards().size());
+  for (const auto& [index, card] : shelf.cards())
+    EXPECT_EQ(static_cast<QLabel*>(card)->text(), QString("karta %1").arg(index));
+}
+
 TEST_F(CardShelfTest, ACardThatCannotBeMadeLeavesAHoleAndIsNotAskedForAgain) {
   failing = {4};
   shelf.show_cards(9, labels());
@@ -226,15 +287,6 @@ TEST_F(CardShelfTest, AMessageReplacesTheCardsAndCardsReplaceTheMessage) {
   EXPECT_EQ(asked, (std::vector<std::size_t>{0, 1}));
 }
 
-QStringList accessible_names_under(QAccessibleInterface* node, int depth = 0) {
-  QStringList names;
-  if (node == nullptr || depth > 6) return names;
-  if (node->role() == QAccessible::StaticText) names << node->text(QAccessible::Name);
-  for (int i = 0; i < node->childCount(); ++i)
-    names << accessible_names_under(node->child(i), depth + 1);
-  return names;
-}
-
 // A screen reader reaches the cards on screen, and asks by indices it learnt before the grid
 // turned into a message and the bar hid without reading past a list.
 TEST_F(CardShelfTest, ScreenReadersReachTheCardsOnScreenAndStayInBounds) {
@@ -242,7 +294,7 @@ TEST_F(CardShelfTest, ScreenReadersReachTheCardsOnScreenAndStayInBounds) {
   finish();
   QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&shelf);
   ASSERT_NE(accessible, nullptr);
-  const QStringList names = accessible_names_under(accessible);
+  const QStringList names = testing::accessible_texts_under(accessible);
   for (std::size_t i = 0; i < 9; ++i) EXPECT_TRUE(names.contains(QString("karta %1").arg(i))) << i;
   EXPECT_FALSE(names.contains("karta 29"));
   ASSERT_TRUE(shelf.verticalScrollBar()->isVisible());
@@ -256,7 +308,7 @@ TEST_F(CardShelfTest, ScreenReadersReachTheCardsOnScreenAndStayInBounds) {
     EXPECT_EQ(child != nullptr, index >= 0 && index < accessible->childCount()) << index;
     if (child != nullptr) EXPECT_EQ(accessible->indexOfChild(child), index);
   }
-  EXPECT_TRUE(accessible_names_under(accessible).contains("Biblioteka pusta"));
+  EXPECT_TRUE(testing::accessible_texts_under(accessible).contains("Biblioteka pusta"));
 }
 
 }  // namespace
