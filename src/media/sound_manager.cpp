@@ -25,15 +25,18 @@ SoundManager::SoundManager(Options options)
   // SDL would otherwise take SIGINT and SIGTERM for a quit event of its own, which nobody reads:
   // the launcher could no longer be ended by a signal.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+  audio_up_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+  if (audio_up_) {
     Mix_Init(MIX_INIT_MP3);
     if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, MIX_DEFAULT_CHANNELS,
                       MIXER_CHUNK_BYTES) == 0) {
       mixer_open_ = true;
       Mix_AllocateChannels(MIXER_CHANNELS);
     } else {
+      // The audio subsystem stays up, idle, until the manager goes: quitting it waits for SDL's
+      // device watcher (ALSA's) to see the quit at its next 100 ms tick, and here that wait
+      // would hold the start on every machine without a sound device.
       Mix_Quit();
-      SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
   }
   if (mixer_open_)
@@ -53,12 +56,13 @@ SoundManager::SoundManager(Options options)
 SoundManager::~SoundManager() {
   stopping_ = true;
   workers_.wait();
-  if (!mixer_open_) return;
-  Mix_HaltChannel(-1);
-  forget_sounds();
-  Mix_CloseAudio();
-  Mix_Quit();
-  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  if (mixer_open_) {
+    Mix_HaltChannel(-1);
+    forget_sounds();
+    Mix_CloseAudio();
+    Mix_Quit();
+  }
+  if (audio_up_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 void SoundManager::play(std::string_view action) {

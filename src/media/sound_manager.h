@@ -59,6 +59,7 @@ class SoundManager {
   Options options_;
   std::filesystem::path sounds_dir_;
   bool enabled_ = true;
+  bool audio_up_ = false;  // SDL's audio subsystem, even when no device opened
   bool mixer_open_ = false;
   bool downloading_ = false;
   bool download_complete_ = false;

@@ -16,6 +16,8 @@
 #include <atomic>
 
 #include <csignal>
+#include <cstdlib>
+#include <optional>
 
 #include <sys/stat.h>
 
@@ -200,6 +202,46 @@ TEST_F(SoundManagerTest, RedownloadFetchesThePackAfresh) {
   ASSERT_TRUE(wait_for_download(*sounds));
   EXPECT_EQ(server_.requests("GET", "/files/pack.zip").size(), 1u);
   EXPECT_TRUE(sounds->is_download_complete());
+  EXPECT_TRUE(plays(*sounds, "click"));
+}
+
+// Sets an environment variable while it lives.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    ::setenv(name, value.c_str(), 1);
+  }
+  ~ScopedEnv() { old_ ? ::setenv(name_, old_->c_str(), 1) : ::unsetenv(name_); }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+// SDL's disk driver starts like a real one and fails to open when its file cannot be made: a
+// machine whose sound system is there but has no device.
+TEST_F(SoundManagerTest, WithoutADeviceItStaysSilentAndLeavesTheSoundSystemReadyForTheNext) {
+  write_pack_files(home_ / "effects");
+  server_.start();
+  const ScopedEnv no_file("SDL_DISKAUDIOFILE", (home_ / "brak" / "audio.raw").string());
+  {
+    const ScopedEnv disk("SDL_AUDIODRIVER", "disk");
+    ConsoleCapture console;
+    SoundManager silent({home_.path(), server_.url("pack.zip")});
+    EXPECT_FALSE(silent.mixer_open());
+    EXPECT_TRUE(console.contains("⚠️ Nie można zainicjalizować systemu dźwiękowego: "))
+        << console.joined();
+    EXPECT_FALSE(console.contains("🔊 Załadowano"));
+    silent.play("click");
+    EXPECT_FALSE(silent.toggle());
+    EXPECT_TRUE(silent.toggle());
+  }
+  // The failed start left nothing behind: the next manager starts SDL's sound afresh and opens
+  // the device it finds now.
+  auto sounds = make(server_.url("pack.zip"));
   EXPECT_TRUE(plays(*sounds, "click"));
 }
 
