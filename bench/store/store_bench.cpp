@@ -309,7 +309,7 @@ int run_one(int argc, char** argv, int count, bool library_view) {
     if (library) {
       QElapsedTimer answered;
       answered.start();
-      const auto items = library_items(*library->get_server_library(), LibraryFilter::all,
+      const auto items = library_answer(library->get_server_library(), LibraryFilter::all,
                                        {.library = *library,
                                         .db = db,
                                         .catalogue = games_data(),

@@ -104,5 +104,40 @@ TEST_F(LibraryViewTest, TheRefreshButtonRunsTheManualUpdateCheck) {
   EXPECT_EQ(services.manual_checks, 1);
 }
 
+// A library longer than the entries its first screenful reads shows that screenful first and
+// then the whole list, each from the list its worker read: the library replaced in between
+// changes neither.
+TEST_F(LibraryViewTest, ALongLibraryShowsItsFirstScreenfulThenTheWholeOfTheListItRead) {
+  const int count = static_cast<int>(FIRST_SCREEN_READ) + 44;
+  publish_numbered_games(count);
+  std::vector<nlohmann::ordered_json> entries;
+  for (int i = 1; i <= count; ++i) entries.push_back({{"gameId", "g" + std::to_string(i)}});
+  library.set_entries(entries);
+  show(*library_view);
+  wait_for_posts(2);
+  library.set_entries({{{"gameId", "g3"}}});
+
+  ASSERT_TRUE(dispatcher->run_next());
+  finish_batches(shelf());
+  EXPECT_EQ(shelf().card_count(), LibraryView::FIRST_SCREEN_CARDS);
+  ui::GameCard* second = static_cast<ui::GameCard*>(shelf().card(1));
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->game()->id(), "g2");
+  EXPECT_EQ(button_text(second), "▶ Graj");  // its folder, asked of the database on its own
+  EXPECT_EQ(second->state().install_path, folder);
+
+  ASSERT_TRUE(dispatcher->run_next());
+  finish_batches(shelf());
+  EXPECT_EQ(shelf().card_count(), static_cast<std::size_t>(count));
+  EXPECT_EQ(card_ids(shelf()).front(), "g1");
+  shelf().scroll_to(count - 1);
+  finish_batches(shelf());
+  EXPECT_EQ(card_ids(shelf()).back(), "g" + std::to_string(count));
+
+  library_view->refresh_library();
+  finish_refresh();
+  EXPECT_EQ(card_ids(shelf()), (Ids{"g3"}));
+}
+
 }  // namespace
 }  // namespace zorvex::testing

@@ -4,8 +4,10 @@
 #include "support/temp_dir.h"
 #include "views_fakes.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -83,38 +85,41 @@ class LibrarySelectionTest : public ::testing::Test {
     for (const char* id : {"a", "b", "c"})
       catalogue->put(game_record({{"id", id}, {"name", std::string("Gra ") + id}}));
     catalogue_ = catalogue;
-    entries = library_entries({
+    entries = std::make_shared<const std::vector<LibraryEntry>>(library_entries({
         {{"gameId", "a"}, {"installed", true}, {"installPath", "/srv/a"}},
         {{"gameId", "b"}, {"installed", false}, {"installPath", nullptr}},
         {{"gameId", "c"}, {"installed", false}, {"installPath", nullptr}},
         {{"gameId", "d"}, {"installed", false}, {"gameDetails", {{"id", "d"}, {"name", "Diuna"}}}},
         {{"gameId", "ghost"}, {"installed", true}},
-    });
+    }));
   }
 
+  LibrarySources sources() {
+    return {.library = library,
+            .db = db,
+            .catalogue = catalogue_,
+            .check_game_updates = [this](const std::string& id, const std::string& version) {
+              asked.push_back(id + " " + version);
+              return id == "b" ? ordered_json{{"has_update", true}, {"new_version", "1.1"}}
+                               : ordered_json{{"has_update", false}};
+            },
+            // An installed game plays, whatever an old pause of its download says.
+            .is_download_paused = [](const std::string& id) { return id == "a" || id == "d"; }};
+  }
+  static std::vector<LibraryItem> items_of(const LibraryAnswer& answer) {
+    std::vector<LibraryItem> items;
+    for (std::size_t index = 0; index < answer.size(); ++index) items.push_back(answer.item(index));
+    return items;
+  }
   std::vector<LibraryItem> items(LibraryFilter filter) {
-    return library_items(entries, filter,
-                         {.library = library,
-                          .db = db,
-                          .catalogue = catalogue_,
-                          .check_game_updates = [this](const std::string& id,
-                                                       const std::string& version) {
-                            asked.push_back(id + " " + version);
-                            return id == "b" ? ordered_json{{"has_update", true},
-                                                            {"new_version", "1.1"}}
-                                             : ordered_json{{"has_update", false}};
-                          },
-                          // An installed game plays, whatever an old pause of its download says.
-                          .is_download_paused = [](const std::string& id) {
-                            return id == "a" || id == "d";
-                          }});
+    return items_of(library_answer(entries, filter, sources()));
   }
 
   TempDir home;
   Database db{home / "launcher.db"};
   FakeGameLibrary library;
   CataloguePtr catalogue_;
-  std::vector<LibraryEntry> entries;
+  LibraryList entries;
   std::vector<std::string> asked;
 };
 
@@ -162,6 +167,40 @@ TEST_F(LibrarySelectionTest, InstalledStatePathsAndUpdateAnswersPerCard) {
   EXPECT_EQ(favourite.game->icon(), "🎮");  // the details get the record's defaults
 
   EXPECT_EQ(asked, (std::vector<std::string>{"b 1.0"}));
+}
+
+// The first screenful, asked of the database game by game, shows what the whole answer shows
+// first, under every filter; it reads no further than its first entries.
+TEST_F(LibrarySelectionTest, TheFirstScreenfulIsTheStartOfTheWholeAnswer) {
+  const auto seen = [](const std::vector<LibraryItem>& items) {
+    std::vector<std::string> lines;
+    for (const LibraryItem& item : items)
+      lines.push_back(fmt::format("{} {} {} {} {} {}", item.game->id(), item.installed,
+                                  item.install_path, item.has_update, item.update_info.dump(),
+                                  item.download_paused));
+    return lines;
+  };
+  for (const auto& choice : LIBRARY_FILTERS) {
+    SCOPED_TRACE(choice.label);
+    std::vector<std::string> whole = seen(items(choice.filter));
+    for (const std::size_t cards : {std::size_t{1}, std::size_t{2}, std::size_t{10}}) {
+      const auto first = library_first_screen(entries, choice.filter, sources(), cards);
+      ASSERT_TRUE(first.has_value());
+      std::vector<std::string> expected(whole.begin(),
+                                        whole.begin() + std::min(cards, whole.size()));
+      EXPECT_EQ(seen(items_of(*first)), expected) << cards << " cards";
+    }
+  }
+
+  // Entries past the first ones are not read: a first screen with none kept there has none.
+  std::vector<ordered_json> far;
+  for (std::size_t i = 0; i < FIRST_SCREEN_READ; ++i) far.push_back({{"gameId", "ghost"}});
+  far.push_back({{"gameId", "a"}, {"installed", true}});
+  const LibraryList long_list =
+      std::make_shared<const std::vector<LibraryEntry>>(library_entries(far));
+  EXPECT_FALSE(library_first_screen(long_list, LibraryFilter::all, sources(), 4).has_value());
+  EXPECT_EQ(ids_of(items_of(library_answer(long_list, LibraryFilter::all, sources()))),
+            (std::vector<std::string>{"a"}));
 }
 
 }  // namespace

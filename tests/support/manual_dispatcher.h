@@ -31,6 +31,14 @@ class ManualDispatcher final : public ui::Dispatcher {
     return ran;
   }
 
+  // Runs the first function due at the current virtual time only; false when none is.
+  bool run_next() {
+    auto fn = take_due();
+    if (!fn) return false;
+    (*fn)();
+    return true;
+  }
+
   // Moves virtual time forward, running what falls due on the way, in order.
   void advance(int ms) {
     const long target = now_ms_ + ms;

@@ -1,15 +1,20 @@
 #pragma once
 
-#include "client/library_entry.h"
 #include "app/views/update_check.h"
 #include "client/game_record.h"
+#include "client/library_entry.h"
 
 #include <nlohmann/json.hpp>
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <map>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace zorvex {
@@ -32,7 +37,7 @@ inline constexpr std::array<LibraryFilterChoice, 4> LIBRARY_FILTERS = {{
     {LibraryFilter::favorites, "Ulubione"},
 }};
 
-// One library card as the view builds it.
+// One library card as the view shows it.
 struct LibraryItem {
   GamePtr game;
   bool installed = false;
@@ -50,12 +55,50 @@ struct LibrarySources {
   std::function<bool(const std::string& game_id)> is_download_paused;  // empty: none is
 };
 
-// The library's cards in the library's order, for the chosen filter. "Zainstalowane" keeps the
-// entries the server calls installed or the local database has a folder for; a card counts as
-// installed when the server says so or that folder exists on disk. Installed games the local
-// database has a row for are asked about updates. Entries without a record are left out.
-// Blocking (database and update checks); throws what the database throws.
-std::vector<LibraryItem> library_items(const std::vector<LibraryEntry>& entries,
-                                       LibraryFilter filter, const LibrarySources& sources);
+// The library's cards for one filter, in the library's order. A card holds its entry's place
+// in the list and a few flags, not a record or a copy of its texts: a library of a hundred
+// thousand games answers in under a megabyte, and each card is put together when it is shown.
+class LibraryAnswer {
+ public:
+  // No cards.
+  LibraryAnswer() = default;
+  LibraryAnswer(LibraryList list, CataloguePtr catalogue)
+      : list_(std::move(list)), catalogue_(std::move(catalogue)) {}
+
+  std::size_t size() const { return cards_.size(); }
+  bool empty() const { return cards_.empty(); }
+  LibraryItem item(std::size_t index) const;
+
+ private:
+  struct Card {
+    std::uint32_t entry = 0;  // the place in list_
+    bool installed = false;
+    bool download_paused = false;
+  };
+  friend class LibraryChooser;
+
+  LibraryList list_;
+  CataloguePtr catalogue_;  // the one whose records the cards show
+  std::vector<Card> cards_;
+  std::map<std::string, std::string, std::less<>> local_paths_;  // the cards' local folders
+  std::map<std::uint32_t, nlohmann::ordered_json> updates_;     // by entry: those that have one
+};
+
+// The library's cards for the chosen filter. "Zainstalowane" keeps the entries the server calls
+// installed or the local database has a folder for; a card counts as installed when the server
+// says so or that folder exists on disk. Installed games the local database has a row for are
+// asked about updates. Entries without a record are left out. Blocking (database, disk and
+// update checks); throws what the database throws.
+//
+// The whole library asks the database once for every game. Its first screenful asks it game by
+// game about the first entries only, so that it costs the same in a library of any size: at
+// most `cards` cards, from at most FIRST_SCREEN_READ entries; nothing when none of those is
+// kept (an empty first screen says nothing of the whole).
+LibraryAnswer library_answer(LibraryList list, LibraryFilter filter,
+                             const LibrarySources& sources);
+inline constexpr std::size_t FIRST_SCREEN_READ = 256;
+std::optional<LibraryAnswer> library_first_screen(LibraryList list, LibraryFilter filter,
+                                                  const LibrarySources& sources,
+                                                  std::size_t cards);
 
 }  // namespace zorvex

@@ -97,34 +97,39 @@ LibraryFilter LibraryView::chosen_filter() const {
 void LibraryView::refresh_library() {
   if (!lib_container_) return;
   // What the refresh works from is taken now, on the UI thread.
-  ui::refresh_in_background(
+  ui::refresh_in_background_in_steps(
       tasks_, guard_, *lib_container_,
       [filter = chosen_filter(), library = games_.library, db = &games_.db,
-       check = games_.check_game_updates, paused = games_.is_download_paused] {
-        // Shared by the answer and the card maker, so the list is not copied on the UI thread,
-        // and freed on a worker, so a library of a hundred thousand games does not stall it
-        // either when the view goes.
-        if (!library) return released_in_background(std::vector<LibraryItem>());
-        return released_in_background(
-            library_items(*library->get_server_library(), filter,
-                          {.library = *library,
-                           .db = *db,
-                           .catalogue = games_data(),
-                           .check_game_updates = check,
-                           .is_download_paused = paused}));
+       check = games_.check_game_updates, paused = games_.is_download_paused](const auto& early) {
+        // Shared by the answer and the card maker, so nothing is copied on the UI thread, and
+        // freed on a worker, so a library of a hundred thousand games does not stall it either
+        // when the view goes.
+        if (!library) return released_in_background(LibraryAnswer());
+        const LibraryList list = library->get_server_library();
+        const LibrarySources sources{.library = *library,
+                                     .db = *db,
+                                     .catalogue = games_data(),
+                                     .check_game_updates = check,
+                                     .is_download_paused = paused};
+        // The first cards of a long library come as soon as those of a short one; the whole
+        // list, read in one go from the database, replaces them where they stand.
+        if (list->size() > FIRST_SCREEN_READ)
+          if (auto first = library_first_screen(list, filter, sources, FIRST_SCREEN_CARDS))
+            early(released_in_background(std::move(*first)));
+        return released_in_background(library_answer(list, filter, sources));
       },
-      [this](ui::CardShelf& area, const LibraryItems& items) { show_items(area, items); });
+      [this](ui::CardShelf& area, const Answer& items) { show_items(area, items); });
 }
 
-void LibraryView::show_items(ui::CardShelf& area, const LibraryItems& items) {
+void LibraryView::show_items(ui::CardShelf& area, const Answer& items) {
   if (items->empty()) {
     area.show_message("Biblioteka pusta", {.text_color = std::string(ui::COLORS["text_muted"])});
     return;
   }
   area.show_cards(items->size(), [this, items](QWidget* host, std::size_t index,
                                                QWidget* spare) -> QWidget* {
-    const LibraryItem& item = (*items)[index];
     try {
+      const LibraryItem item = items->item(index);
       return ui::GameCard::bound(host, spare, item.game,
                               {.in_library = true,
                                .is_installed = item.installed,

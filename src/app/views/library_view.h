@@ -8,6 +8,7 @@
 
 #include <QPointer>
 
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -23,12 +24,16 @@ struct GamesServices;
 
 // The library: the games of the user's server library as full-width cards, with the four
 // filters, installed state and update badges. Each refresh reads the library on a worker and
-// rebuilds the list; a refresh whose list has gone by then changes nothing.
+// rebuilds the list (a long one first with its first screenful); a refresh whose list has gone
+// by then changes nothing.
 class LibraryView : public ui::ViewBuilder {
  public:
   static constexpr int CARD_SPACING = 5;
   static constexpr int REFRESH_BUTTON_WIDTH = 150;
   static constexpr int REFRESH_BUTTON_HEIGHT = 35;
+  // A library longer than FIRST_SCREEN_READ entries shows this many cards first, read game by
+  // game, while the whole is worked out: more than a tall screen and the one below it hold.
+  static constexpr std::size_t FIRST_SCREEN_CARDS = 16;
 
   LibraryView(GameActions& actions, const GamesServices& games)
       : actions_(actions), games_(games) {}
@@ -49,8 +54,8 @@ class LibraryView : public ui::ViewBuilder {
 
  private:
   LibraryFilter chosen_filter() const;
-  using LibraryItems = std::shared_ptr<const std::vector<LibraryItem>>;
-  void show_items(ui::CardShelf& area, const LibraryItems& items);
+  using Answer = std::shared_ptr<const LibraryAnswer>;
+  void show_items(ui::CardShelf& area, const Answer& items);
   ui::GameCardCallbacks card_callbacks();
 
   GameActions& actions_;
