@@ -166,6 +166,18 @@ class PaintWatch : public QObject {
   std::set<std::string> ids_;
 };
 
+// Cards made new: each is polished once, when first shown; a card re-bound is not polished again.
+class CardBirths : public QObject {
+ public:
+  int cards = 0;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Polish && qobject_cast<ui::GameCard*>(watched) != nullptr) ++cards;
+    return QObject::eventFilter(watched, event);
+  }
+};
+
 // Runs `start`, then the event loop until `finished(now)` holds, and answers the longest time the
 // UI thread spent between two turns of its loop. A zero-interval timer runs once per turn: the
 // gap between two of its runs is the time spent elsewhere (building, laying out, painting,
@@ -327,8 +339,8 @@ int run_one(int argc, char** argv, int count, bool library_view) {
       figures.searched_mib = -1;
       figures.search_new_cards = -1;
     } else {
-      std::vector<QPointer<ui::GameCard>> before;
-      for (ui::GameCard* card : shelf.findChildren<ui::GameCard*>()) before.emplace_back(card);
+      CardBirths births;
+      app.installEventFilter(&births);
       host.search = QString::fromStdString(fmt::format("numer {}", count - 1));
       const std::string wanted = fmt::format("bench-{}", count - 1);
       figures.search_stretch_ms = longest_stretch([&] { store_view.search(); }, [&](double now) {
@@ -344,13 +356,10 @@ int run_one(int argc, char** argv, int count, bool library_view) {
         ui::CardShelf* now_shown = store_view.store_container();
         return now_shown && now_shown->card_count() == std::size_t(count) && !now_shown->building();
       });
+      app.removeEventFilter(&births);
+      figures.search_new_cards = births.cards;
       for (int turn = 0; turn < 20; ++turn) QApplication::processEvents();
       figures.searched_mib = rss_mib() - rss_catalogue;
-      std::set<const QObject*> kept;
-      for (const auto& card : before)
-        if (!card.isNull()) kept.insert(card.data());
-      for (ui::GameCard* card : store_view.store_container()->findChildren<ui::GameCard*>())
-        figures.search_new_cards += kept.contains(card) ? 0 : 1;
     }
 
     // Switching to another view: the view's cards go.

@@ -342,8 +342,12 @@ void ZorvexLauncher::show_main_interface() {
 void ZorvexLauncher::create_sound_manager() {
   if (!env_.make_sound_manager) return;
   sound_manager_ = env_.make_sound_manager();
+  if (!sound_manager_) return;
   // Sounds start on in every run; the stored choice applies at once.
-  if (sound_manager_ && db_->get_setting("sound_enabled", "1") == "0") sound_manager_->disable();
+  if (db_->get_setting("sound_enabled", "1") == "0") sound_manager_->disable();
+  // The device opens on the event loop's first turn, inside the wait before the window shows,
+  // rather than holding the loop's start (SDL may probe every sound system first).
+  ui::post(guard_.guard(), [this] { sound_manager_->open(); });
 }
 
 void ZorvexLauncher::play_sound(std::string_view action) {

@@ -4,6 +4,7 @@
 #include "install/cancelled_download_cleanup.h"
 #include "install/transfer_meter.h"
 #include "ui/kit/dialogs.h"
+#include "ui/kit/elided_label.h"
 #include "ui/kit/style.h"
 #include "ui/kit/themed_button.h"
 #include "ui/kit/themed_label.h"
@@ -18,6 +19,7 @@ namespace {
 
 constexpr int ARROW_SIZE = 60;
 constexpr int NAME_SIZE = 20;
+constexpr int SMALLEST_NAME_SIZE = 14;
 constexpr int LINE_SIZE = 14;
 constexpr int STATUS_WRAP = 460;
 const QString PAUSE_TEXT = "⏸ Wstrzymaj";
@@ -44,7 +46,12 @@ DownloadDialog::DownloadDialog(QWidget* parent, GamePtr game, OnComplete on_comp
   column->addStretch();
   const auto add = [column](QWidget* widget) { column->addWidget(widget, 0, Qt::AlignHCenter); };
   add(new ThemedLabel(this, "🡻", {.font_size = ARROW_SIZE}));
-  add(new ThemedLabel(this, name, {.font_size = NAME_SIZE, .bold = true}));
+  // A long name first takes smaller type, then ends in "…" with the whole name as its tooltip.
+  auto* title = new ElidedLabel(this, name, NAME_SIZE, true, COLORS["text"]);
+  title->shrink_down_to(SMALLEST_NAME_SIZE);
+  title->setAlignment(Qt::AlignCenter);
+  title->setFixedWidth(STATUS_WRAP);
+  add(title);
   status_ = new ThemedLabel(
       this, "Przygotowywanie...",
       {.font_size = LINE_SIZE, .text_color = color("text_secondary"), .wrap_width = STATUS_WRAP});

@@ -7,7 +7,9 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <algorithm>
 #include <system_error>
+#include <utility>
 
 namespace zorvex {
 namespace {
@@ -21,7 +23,25 @@ constexpr int MIXER_CHUNK_BYTES = 2048;
 void SoundManager::ChunkFree::operator()(Mix_Chunk* chunk) const { Mix_FreeChunk(chunk); }
 
 SoundManager::SoundManager(Options options)
-    : options_(std::move(options)), sounds_dir_(options_.home / "effects") {
+    : options_(std::move(options)), sounds_dir_(options_.home / "effects") {}
+
+void SoundManager::open() {
+  if (std::exchange(opened_, true)) return;
+  place_->fill([this] {
+    open_device();
+    if (sound_files_present(sounds_dir_)) {
+      console::line("✅ Efekty dźwiękowe już są pobrane");
+    } else {
+      console::line("🔊 Inicjalizacja: Pobieranie efektów dźwiękowych...");
+      download_sounds();
+    }
+    if (mixer_open_) sounds_ = decode_sounds(sounds_dir_);
+  });
+  place_.reset();
+  for (const std::string& action : std::exchange(asked_before_open_, {})) play(action);
+}
+
+void SoundManager::open_device() {
   // SDL would otherwise take SIGINT and SIGTERM for a quit event of its own, which nobody reads:
   // the launcher could no longer be ended by a signal.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -43,14 +63,6 @@ SoundManager::SoundManager(Options options)
     console::line("🔊 System dźwiękowy zainicjalizowany");
   else
     console::print("⚠️ Nie można zainicjalizować systemu dźwiękowego: {}", SDL_GetError());
-
-  if (sound_files_present(sounds_dir_)) {
-    console::line("✅ Efekty dźwiękowe już są pobrane");
-  } else {
-    console::line("🔊 Inicjalizacja: Pobieranie efektów dźwiękowych...");
-    download_sounds();
-  }
-  if (mixer_open_) sounds_ = decode_sounds(sounds_dir_);
 }
 
 SoundManager::~SoundManager() {
@@ -66,7 +78,14 @@ SoundManager::~SoundManager() {
 }
 
 void SoundManager::play(std::string_view action) {
-  if (!enabled_ || !mixer_open_ || downloading_) return;
+  if (!enabled_) return;
+  if (!opened_) {
+    if (std::find(asked_before_open_.begin(), asked_before_open_.end(), action) ==
+        asked_before_open_.end())
+      asked_before_open_.emplace_back(action);
+    return;
+  }
+  if (!mixer_open_ || downloading_) return;
   const auto index = sound_index(action);
   if (!index || !sounds_[*index]) return;
   if (Mix_PlayChannel(-1, sounds_[*index].get(), 0) < 0)
@@ -112,10 +131,10 @@ void SoundManager::download_sounds() {
   downloading_ = true;
   const SoundPackDownload::Place place{options_.sounds_zip_url, options_.home / "temp_sounds.zip",
                                        sounds_dir_};
-  workers_.spawn([this, place, guard = std::weak_ptr<int>(alive_)] {
+  workers_.spawn([this, place, decode = mixer_open_, guard = std::weak_ptr<int>(alive_)] {
     const bool ok = SoundPackDownload::run(http_, place, [this] { return !stopping_.load(); });
     auto sounds = std::make_shared<Sounds>();
-    if (ok && mixer_open_) *sounds = decode_sounds(place.sounds_dir);
+    if (ok && decode) *sounds = decode_sounds(place.sounds_dir);
     ui::post(guard, [this, ok, sounds] {
       downloading_ = false;
       if (!ok) return;

@@ -26,6 +26,7 @@ namespace {
 // Tight spacing: the window's fixed 500 px just hold the content at its sizes.
 constexpr int ICON_SIZE = 60;
 constexpr int TITLE_SIZE = 20;
+constexpr int SMALLEST_TITLE_SIZE = 14;
 constexpr int MARGIN = 10;
 constexpr int SPACING = 1;
 constexpr int PANEL_RADIUS = 12;
@@ -97,9 +98,12 @@ UpdateDialog::UpdateDialog(QWidget* parent, std::string game_id, update_info::Re
   column->setContentsMargins(MARGIN, MARGIN, MARGIN, MARGIN);
   column->setSpacing(SPACING);
   column->addWidget(new ThemedLabel(this, "🔄", {.font_size = ICON_SIZE}), 0, Qt::AlignHCenter);
-  column->addWidget(new ThemedLabel(this, "Aktualizacja: " + name,
-                                    {.font_size = TITLE_SIZE, .bold = true}),
-                    0, Qt::AlignHCenter);
+  // A long name first takes smaller type, then ends in "…" with the whole title as its tooltip.
+  auto* title = new ElidedLabel(this, "Aktualizacja: " + name, TITLE_SIZE, true, COLORS["text"]);
+  title->shrink_down_to(SMALLEST_TITLE_SIZE);
+  title->setAlignment(Qt::AlignCenter);
+  title->setFixedWidth(STATUS_WIDTH);
+  column->addWidget(title, 0, Qt::AlignHCenter);
   build_versions_panel();
   build_changelog_panel();
   bar_ = new ThemedProgressBar(this, BAR_WIDTH, BAR_HEIGHT);

@@ -55,6 +55,7 @@ TEST_F(MediaContractTest, TheSoundPackComesFromItsDefaultAddressWithAllNineSound
   ASSERT_NO_FATAL_FAILURE(start_server(options()));
   EXPECT_TRUE(deployment_.sounds_zip_url.ends_with("/sounds/d%C5%BAwi%C4%99ki.zip"));
   SoundManager sounds({home_.path(), deployment_.sounds_zip_url});
+  sounds.open();
   ASSERT_TRUE(dispatcher_->run_until([&] { return !sounds.is_downloading(); }));
   EXPECT_TRUE(sounds.is_download_complete()) << console_.joined();
   EXPECT_TRUE(sound_files_present(home_ / "effects"));

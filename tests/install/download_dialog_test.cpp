@@ -4,11 +4,13 @@
 #include "install/archive_server.h"
 #include "install/zip_fixture.h"
 #include "support/eventually.h"
+#include "support/text_fit_check.h"
 #include "support/manual_clock.h"
 #include "support/manual_dispatcher.h"
 #include "support/temp_dir.h"
 #include "ui/run_posts.h"
 #include "ui/kit/dialogs.h"
+#include "ui/kit/elided_label.h"
 #include "ui/kit/themed_button.h"
 #include "ui/kit/themed_label.h"
 
@@ -54,12 +56,12 @@ class DownloadDialogTest : public ::testing::Test {
     manager_ = std::make_unique<DownloadManager>(options);
   }
 
-  DownloadDialog* open() {
+  DownloadDialog* open(const std::string& name = "Gra g1") {
     auto* dialog = new DownloadDialog(
         nullptr,
         std::make_shared<const GameRecord>(
             GameRecord::normalised({{"id", "g1"},
-                                    {"name", "Gra g1"},
+                                    {"name", name},
                                     {"downloadUrl", server_.url("g1.zip")},
                                     {"md5", md5_hex(archive_)}})),
         [this](bool success, const std::string& message) {
@@ -131,7 +133,9 @@ TEST_F(DownloadDialogTest, StartsAfterAMomentAndEndsWithTheInstalledGame) {
   EXPECT_EQ(dialog->button()->text(), "Zamknij");
   EXPECT_EQ(dialog->button()->button_style().fill, COLORS["success"]);
 
-  // The manager closes the window 2 s after the installation.
+  // The manager closes the window 2 s after the installation: its worker posts the close right
+  // after the completion, which may already have been shown.
+  ASSERT_TRUE(dispatcher_->wait_for_pending(1));
   dispatcher_->advance(DownloadManager::WIDGET_CLOSE_DELAY_MS);
   run_deferred_deletes();
   EXPECT_TRUE(dialog.isNull());
@@ -246,6 +250,23 @@ TEST_F(DownloadDialogTest, ClosingTheWindowLeavesTheDownloadRunning) {
   EXPECT_EQ(ended_unseen_, 1) << "the owner hears that the game's state has changed";
 }
 
+// A long name takes smaller type and then ends in "…", whole in the tooltip; a long failure
+// wraps. Nothing is cut.
+TEST_F(DownloadDialogTest, ALongNameAndALongFailureLeaveEveryTextWhole) {
+  serve(true);
+  const std::string name = "Kroniki Zapomnianego Królestwa: Edycja Kolekcjonerska";
+  QPointer<DownloadDialog> dialog = open(name);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+  const auto* title = dialog->findChild<ElidedLabel*>();
+  ASSERT_NE(title, nullptr);
+  EXPECT_TRUE(title->elided());
+  EXPECT_EQ(title->toolTip(), QString::fromStdString(name));
+  EXPECT_EQ(testing::clipped_texts(*dialog), QStringList());
+  dialog->show_completion(false, "Pobieranie nie powiodło się po 5 próbach: Nie można połączyć się z "
+                                 "serwerem (przekroczono czas oczekiwania)");
+  EXPECT_EQ(testing::clipped_texts(*dialog), QStringList());
+}
+
 // "⏸ Wstrzymaj" keeps the partial archive; a dialog opened later for the game shows it paused and
 // waits for "▶ Wznów", which finishes the installation. The owner hears of the pause once the
 // dialog closes.
@@ -253,6 +274,8 @@ TEST_F(DownloadDialogTest, APausedDownloadWaitsInItsDialogUntilResumed) {
   serve(true);
   QPointer<DownloadDialog> dialog = open_while_transferring();
   EXPECT_EQ(dialog->pause_button()->text(), "⏸ Wstrzymaj");
+  // The server's first piece has arrived (the archive exists as soon as the answer's head has).
+  ASSERT_TRUE(run_until([&] { return dialog->bar()->value() > 0; }));
   QTest::mouseClick(dialog->pause_button(), Qt::LeftButton);
   EXPECT_TRUE(dialog->status()->text().startsWith("⏸ Wstrzymano (pobrano ")) << dialog->status()->text();
   EXPECT_EQ(dialog->status()->label_style().text_color, COLORS["warning"]);

@@ -56,6 +56,7 @@ class SoundManagerTest : public ::testing::Test {
 
   std::unique_ptr<SoundManager> make(const std::string& url) {
     auto sounds = std::make_unique<SoundManager>(SoundManager::Options{home_.path(), url});
+    sounds->open();
     EXPECT_TRUE(sounds->mixer_open());
     Mix_ChannelFinished(on_channel_finished);
     return sounds;
@@ -96,6 +97,38 @@ TEST_F(SoundManagerTest, APresentPackIsNotFetchedAndPlaysItsActionsOnly) {
   EXPECT_FALSE(plays(*sounds, "nieznana_akcja"));
 }
 
+TEST_F(SoundManagerTest, TheDeviceOpensWhenAskedWithItsLinesInTheirPlaceAndWhatWasAskedMeanwhilePlays) {
+  write_pack_files(home_ / "effects");
+  server_.start();
+  ConsoleCapture console;
+  SoundManager sounds({home_.path(), server_.url("pack.zip")});
+  console::line("po dźwiękach");
+  EXPECT_FALSE(sounds.is_open());
+  EXPECT_FALSE(console.contains("po dźwiękach")) << "held until the sounds' lines are in";
+  const int before = finished_sounds;
+  Mix_ChannelFinished(on_channel_finished);
+  sounds.play("click");
+  sounds.play("click");
+  sounds.play("nieznana_akcja");
+
+  sounds.open();
+  EXPECT_EQ(console.lines(),
+            (std::vector<std::string>{"🔊 System dźwiękowy zainicjalizowany",
+                                      "✅ Efekty dźwiękowe już są pobrane",
+                                      "🔊 Załadowano 9 efektów dźwiękowych", "po dźwiękach"}));
+  EXPECT_TRUE(eventually([&] { return finished_sounds == before + 1; }));
+  EXPECT_TRUE(eventually([] { return Mix_Playing(-1) == 0; }));
+  EXPECT_EQ(finished_sounds, before + 1) << "one click for the two asked";
+
+  // Switched off before the device opened: what was asked meanwhile stays silent.
+  SoundManager quiet({home_.path(), server_.url("pack.zip")});
+  quiet.play("hover");
+  quiet.disable();
+  quiet.open();
+  EXPECT_FALSE(plays(quiet, "click"));
+  EXPECT_EQ(finished_sounds, before + 1);
+}
+
 TEST_F(SoundManagerTest, DownloadOutcomes) {
   struct Case {
     const char* what;
@@ -132,6 +165,7 @@ TEST_F(SoundManagerTest, DownloadOutcomes) {
     server.start();
     ConsoleCapture console;
     SoundManager sounds({home.path(), server.url("pack.zip")});
+    sounds.open();
     Mix_ChannelFinished(on_channel_finished);
     EXPECT_TRUE(console.contains("🔊 Inicjalizacja: Pobieranie efektów dźwiękowych..."));
     ASSERT_TRUE(wait_for_download(sounds));
@@ -231,6 +265,7 @@ TEST_F(SoundManagerTest, WithoutADeviceItStaysSilentAndLeavesTheSoundSystemReady
     const ScopedEnv disk("SDL_AUDIODRIVER", "disk");
     ConsoleCapture console;
     SoundManager silent({home_.path(), server_.url("pack.zip")});
+    silent.open();
     EXPECT_FALSE(silent.mixer_open());
     EXPECT_TRUE(console.contains("⚠️ Nie można zainicjalizować systemu dźwiękowego: "))
         << console.joined();

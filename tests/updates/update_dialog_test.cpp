@@ -247,6 +247,26 @@ TEST_F(UpdateDialogTest, ClosingDuringTheUpdateAsksAndAYesEndsTheScript) {
   EXPECT_TRUE(completions_.empty());
 }
 
+// A long name takes smaller type in the heading and then ends in "…", whole in the tooltip;
+// nothing is cut in any state of the window.
+TEST_F(UpdateDialogTest, ALongNameLeavesEveryTextWholeOrShortenedWithATooltip) {
+  update_info::Record record = info(1200, 1350);
+  const QString name = "Kroniki Zapomnianego Królestwa: Edycja Kolekcjonerska";
+  record["game_data"]["name"] = name.toStdString();
+  QPointer<UpdateDialog> dialog = open(record);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+  const auto* title = dialog->findChild<ElidedLabel*>(QString(), Qt::FindDirectChildrenOnly);
+  ASSERT_NE(title, nullptr);
+  EXPECT_EQ(title->text(), "Aktualizacja: " + name);
+  EXPECT_TRUE(title->elided());
+  EXPECT_EQ(title->toolTip(), "Aktualizacja: " + name);
+  EXPECT_EQ(testing::clipped_texts(*dialog), QStringList()) << "idle";
+  dialog->start_button()->click();
+  EXPECT_EQ(testing::clipped_texts(*dialog), QStringList()) << "updating";
+  ASSERT_TRUE(run_until([&] { return !completions_.empty(); }));
+  EXPECT_EQ(testing::clipped_texts(*dialog), QStringList()) << "updated";
+}
+
 TEST_F(UpdateDialogTest, LaterBeforeStartingGivesTheCardItsButtonBack) {
   GameCard* game_card = card();
   QPointer<UpdateDialog> dialog = opened_.front();

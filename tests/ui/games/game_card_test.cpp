@@ -343,6 +343,17 @@ TEST_F(GameCardTest, HoverChangesTheBorderWithoutRebuilding) {
   EXPECT_EQ(built->grab().toImage().pixelColor(edge), theme_color("card"));
   EXPECT_EQ(built->grab().toImage().pixelColor(QPoint(0, GameCard::CARD_HEIGHT / 2)),
             theme_color("border"));
+
+  // Re-bound with the pointer still on it (a refresh in place), it stays lit: no new entry comes.
+  // Re-bound with the pointer elsewhere, it is not.
+  QApplication::sendEvent(built, &enter);
+  built->setAttribute(Qt::WA_UnderMouse, true);  // what the pointer's entry sets
+  built->bind(game_from(R"({"id": "h2", "name": "Inna"})"), {}, {});
+  EXPECT_TRUE(built->hovered());
+  EXPECT_EQ(built->grab().toImage().pixelColor(edge), theme_color("accent"));
+  built->setAttribute(Qt::WA_UnderMouse, false);
+  built->bind(game_from(R"({"id": "h3", "name": "Trzecia"})"), {}, {});
+  EXPECT_FALSE(built->hovered());
 }
 
 TEST_F(GameCardTest, DestroyDropsTheCallbacksBeforeTheCardGoes) {
