@@ -513,6 +513,7 @@ int main(int argc, char** argv) {
   struct Ratio {
     const char* name;
     double Figures::*field;
+    bool judged = true;  // held to the 1.2x goal
   };
   std::vector<Ratio> ratios = {{"first row", &Figures::first_row_ms},
                                {"view RSS", &Figures::view_mib},
@@ -521,7 +522,8 @@ int main(int argc, char** argv) {
                                {"searching stall", &Figures::search_stretch_ms},
                                {"search cleared stall", &Figures::clear_stretch_ms},
                                {"leaving stall", &Figures::leave_stretch_ms}};
-  if (library) ratios.push_back({"refresh work (10x the entries)", &Figures::answer_ms});
+  // The work over every entry grows with them: shown, not held to the goal.
+  if (library) ratios.push_back({"refresh work (10x the entries)", &Figures::answer_ms, false});
   for (std::size_t i = 1; i < rows.size(); ++i) {
     if (counts[i] != counts[i - 1] * 10) continue;
     std::printf("%d -> %d games, goal at most 1.2x: the medians' ratio (each round's own ratio, "
@@ -543,8 +545,8 @@ int main(int argc, char** argv) {
         high = std::max(high, own);
       }
       const double whole = floor(b) / floor(a);
-      std::printf("  %s %.2fx (%.2f-%.2fx): %s\n", ratio.name, whole, low, high,
-                  verdict(whole, 1.2));
+      std::printf("  %s %.2fx (%.2f-%.2fx)%s%s\n", ratio.name, whole, low, high,
+                  ratio.judged ? ": " : "", ratio.judged ? verdict(whole, 1.2) : "");
     }
   }
   return longest < GOAL_STRETCH_MS ? 0 : 1;
