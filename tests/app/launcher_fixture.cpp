@@ -117,9 +117,10 @@ std::unique_ptr<ZorvexLauncher> LauncherTest::signed_in_launcher() {
   account.stored_user = user();
   account.notice = true;
   auto launcher = make_launcher();
-  wait_for_posts(2);  // the window's show and the catalogue loader's main interface
-  dispatcher->advance(SessionFlow::SHOW_AFTER_SIGN_IN_MS);
-  EXPECT_NE(launcher->main_layout(), nullptr);
+  // Waits for the catalogue loader's main interface itself, not for a number of posts: what an
+  // earlier window of the test left queued would count too, and the interface might not be there.
+  EXPECT_TRUE(dispatcher->run_until([&] { return launcher->main_layout() != nullptr; }));
+  dispatcher->advance(SessionFlow::SHOW_AFTER_SIGN_IN_MS);  // the window's show
   return launcher;
 }
 

@@ -133,7 +133,9 @@ TEST_F(DownloadDialogTest, StartsAfterAMomentAndEndsWithTheInstalledGame) {
   EXPECT_EQ(dialog->button()->text(), "Zamknij");
   EXPECT_EQ(dialog->button()->button_style().fill, COLORS["success"]);
 
-  // The manager closes the window 2 s after the installation.
+  // The manager closes the window 2 s after the installation: its worker posts the close right
+  // after the completion, which may already have been shown.
+  ASSERT_TRUE(dispatcher_->wait_for_pending(1));
   dispatcher_->advance(DownloadManager::WIDGET_CLOSE_DELAY_MS);
   run_deferred_deletes();
   EXPECT_TRUE(dialog.isNull());
@@ -272,6 +274,8 @@ TEST_F(DownloadDialogTest, APausedDownloadWaitsInItsDialogUntilResumed) {
   serve(true);
   QPointer<DownloadDialog> dialog = open_while_transferring();
   EXPECT_EQ(dialog->pause_button()->text(), "⏸ Wstrzymaj");
+  // The server's first piece has arrived (the archive exists as soon as the answer's head has).
+  ASSERT_TRUE(run_until([&] { return dialog->bar()->value() > 0; }));
   QTest::mouseClick(dialog->pause_button(), Qt::LeftButton);
   EXPECT_TRUE(dialog->status()->text().startsWith("⏸ Wstrzymano (pobrano ")) << dialog->status()->text();
   EXPECT_EQ(dialog->status()->label_style().text_color, COLORS["warning"]);
