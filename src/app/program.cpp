@@ -78,6 +78,7 @@ int run_launcher(QApplication& app, const LaunchWatch& watch) {
   ZorvexLauncher window(std::move(environment));
   if (watch.on_window) watch.on_window(window);
   step("event_loop");
+  window.event_loop_starts();
   return app.exec();
 }
 

@@ -68,6 +68,8 @@ class ZorvexLauncher : public QMainWindow, public ui::ViewHost, public RadioHost
   ~ZorvexLauncher() override;
 
   // Lifecycle.
+  // Called just before the event loop runs: the wait before the window shows counts from here.
+  void event_loop_starts() { session_.event_loop_starts(); }
   void show_auth_window() { session_.show_auth_window(); }
   void on_auth_success() { session_.on_auth_success(); }
   void load_games_and_show_main() { session_.load_games_and_show_main(); }

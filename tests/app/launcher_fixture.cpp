@@ -110,7 +110,9 @@ std::unique_ptr<ZorvexLauncher> LauncherTest::make_launcher() {
       .toast_fade_step_ms = 1,
       .observer = [this](std::string_view step) { steps.emplace_back(step); },
   };
-  return std::make_unique<ZorvexLauncher>(std::move(environment));
+  auto launcher = std::make_unique<ZorvexLauncher>(std::move(environment));
+  if (start_event_loop) launcher->event_loop_starts();  // as the program does after construction
+  return launcher;
 }
 
 std::unique_ptr<ZorvexLauncher> LauncherTest::signed_in_launcher() {

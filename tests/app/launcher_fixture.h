@@ -72,6 +72,7 @@ class LauncherTest : public ::testing::Test {
 
   TokenRecord user(std::string name = "kosmonauta") const;
   std::unique_ptr<ZorvexLauncher> make_launcher();
+  bool start_event_loop = true;  // make_launcher tells the launcher the event loop starts
   // A launcher started with a stored sign-in, its main interface built.
   std::unique_ptr<ZorvexLauncher> signed_in_launcher();
 

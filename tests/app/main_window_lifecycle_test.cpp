@@ -25,6 +25,7 @@ using Steps = std::vector<std::string>;
 TEST_F(LauncherTest, ASignedInStartBuildsInOrderShowsAfter100MsAndTheStoreOnceLoaded) {
   account.stored_user = user();
   account.notice = true;
+  start_event_loop = false;
   auto launcher = make_launcher();
 
   EXPECT_EQ(steps, (Steps{"sign_in_gate", "load_token", "background", "managers", "db",
@@ -41,7 +42,11 @@ TEST_F(LauncherTest, ASignedInStartBuildsInOrderShowsAfter100MsAndTheStoreOnceLo
   EXPECT_EQ(launcher->background()->geometry(), launcher->rect());
   EXPECT_EQ(launcher->main_layout(), nullptr);  // the loader posts it, after construction
 
-  wait_for_posts(2);
+  // The wait counts from the event loop's start, however long after the gate that comes.
+  wait_for_posts(1);
+  dispatcher->advance(SessionFlow::SHOW_AFTER_SIGN_IN_MS);
+  EXPECT_FALSE(launcher->isVisible());
+  launcher->event_loop_starts();
   dispatcher->advance(SessionFlow::SHOW_AFTER_SIGN_IN_MS - 1);
   EXPECT_FALSE(launcher->isVisible());
   ASSERT_NE(launcher->main_layout(), nullptr);

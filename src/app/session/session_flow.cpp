@@ -7,6 +7,7 @@
 #include "ui/kit/style.h"
 
 #include <exception>
+#include <utility>
 
 namespace zorvex {
 
@@ -21,9 +22,13 @@ void SessionFlow::_init_auth() {
     show_auth_window();
   if (parts_.account.take_sign_in_notice()) {
     console::line("✅ Autoryzacja potwierdzona");
-    ui::post(guard_.guard(), [window = parts_.window] { window->show(); },
-             SHOW_AFTER_SIGN_IN_MS);
+    show_when_loop_starts_ = true;
   }
+}
+
+void SessionFlow::event_loop_starts() {
+  if (!std::exchange(show_when_loop_starts_, false)) return;
+  ui::post(guard_.guard(), [window = parts_.window] { window->show(); }, SHOW_AFTER_SIGN_IN_MS);
 }
 
 void SessionFlow::show_auth_window() {

@@ -45,6 +45,9 @@ class SessionFlow {
 
   // The stored sign-in, verified with the server (blocking), or the sign-in window.
   void _init_auth();
+  // Just before the event loop runs: a sign-in confirmed by the gate shows the main window
+  // SHOW_AFTER_SIGN_IN_MS from now.
+  void event_loop_starts();
   // Hides the main window and opens the sign-in window; closing that window ends the program
   // without the regular shutdown.
   void show_auth_window();
@@ -58,6 +61,7 @@ class SessionFlow {
  private:
   Parts parts_;
   QPointer<QWidget> sign_in_window_;
+  bool show_when_loop_starts_ = false;
   ui::ViewGuard guard_;
   TaskGroup loader_;
 };

@@ -17,6 +17,12 @@ void QtDispatcher::post(std::function<void()> fn, int delay_ms) {
   QObject* receiver = receiver_;
   // Functions queued for the receiver, and timers started in its name, go with it when it is
   // deleted: that is how close() drops them.
+  if (delay_ms > 0 && receiver->thread() == QThread::currentThread()) {
+    // On the UI thread the delay counts from now, even before the event loop runs, not from
+    // the loop's next turn.
+    QTimer::singleShot(delay_ms, Qt::PreciseTimer, receiver, std::move(fn));
+    return;
+  }
   QMetaObject::invokeMethod(
       receiver,
       [receiver, delay_ms, fn = std::move(fn)]() mutable {

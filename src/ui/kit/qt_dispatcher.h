@@ -9,7 +9,8 @@ class QObject;
 namespace zorvex::ui {
 
 // Runs posted functions on the thread that created it, the UI thread: at once in posting
-// order when there is no delay, else after delay_ms on a precise UI-thread timer.
+// order when there is no delay, else after delay_ms on a precise UI-thread timer (counted from
+// the post on the UI thread, from the function's arrival there when posted by a worker).
 class QtDispatcher final : public Dispatcher {
  public:
   QtDispatcher();
