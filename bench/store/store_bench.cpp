@@ -8,7 +8,7 @@
 // The library runs the same way over a library of that many games (every tenth installed, with
 // its row in the local database and an update question), with its refresh's own work timed:
 // the database and the update questions for every entry, as its worker does them.
-//   store_bench [--library] [--rounds N] [games...]   (default 5 rounds of 100 1000 10000
+//   store_bench [--library] [--rounds N] [games...]   (default 9 rounds of 100 1000 10000
 //                                                      100000; offscreen or Xvfb, release build)
 #include "app/views/game_actions.h"
 #include "app/views/game_library.h"
@@ -446,7 +446,9 @@ int main(int argc, char** argv) {
   if (argc == 3 && std::string(argv[1]) == "--one-library")
     return run_one(1, argv, std::atoi(argv[2]), true);
   bool library = false;
-  int rounds = 5;
+  // Single rounds of a few-millisecond stall spread by half on a shared machine; the medians of
+  // nine rounds held steady where those of three and of seven did not.
+  int rounds = 9;
   std::vector<int> counts;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
