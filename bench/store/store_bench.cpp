@@ -104,12 +104,6 @@ class BenchLibrary : public GameLibrary {
     const auto row = db_.get_installed_game(game_id);
     return row ? std::optional(row->install_path) : std::nullopt;
   }
-  std::map<std::string, std::string, std::less<>> get_local_install_paths() override {
-    std::map<std::string, std::string, std::less<>> paths;
-    for (InstalledGame& row : db_.get_installed_games())
-      paths.emplace(std::move(row.game_id), std::move(row.install_path));
-    return paths;
-  }
   bool is_game_running(std::string_view) override { return false; }
   std::pair<bool, std::string> launch_game(std::string_view, const std::filesystem::path&) override {
     return {false, {}};
@@ -310,8 +304,7 @@ int run_one(int argc, char** argv, int count, bool library_view) {
       QElapsedTimer answered;
       answered.start();
       const auto items = library_answer(library->get_server_library(), LibraryFilter::all,
-                                       {.library = *library,
-                                        .db = db,
+                                       {.db = db,
                                         .catalogue = games_data(),
                                         .check_game_updates = update_answer,
                                         .is_download_paused = {}});

@@ -350,17 +350,6 @@ std::optional<std::string> GameManager::get_local_install_path(std::string_view 
   }
 }
 
-std::map<std::string, std::string, std::less<>> GameManager::get_local_install_paths() {
-  std::map<std::string, std::string, std::less<>> paths;
-  try {
-    for (InstalledGame& game : db_.get_installed_games())
-      paths.emplace(std::move(game.game_id), std::move(game.install_path));
-  } catch (const DatabaseError& e) {
-    console::print("⚠️ Błąd odczytu instalacji: {}", e.what());
-  }
-  return paths;
-}
-
 // ---- catalogue monitor ----
 
 void GameManager::start_monitor() {

@@ -108,8 +108,6 @@ class GameManager {
   }
 
   std::optional<std::string> get_local_install_path(std::string_view game_id);
-  // Every game's, by id, read in one statement; empty when the database cannot be read.
-  std::map<std::string, std::string, std::less<>> get_local_install_paths();
 
   // The first "*.exe" (any letter case) among the folder's entries in name order; otherwise the
   // first one found the same way in its subfolders, taken in name order. Two levels only.

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <thread>
 
+#include <malloc.h>
 #include <unistd.h>
 
 namespace zorvex {
@@ -77,5 +78,7 @@ void delete_in_background(std::function<void()> deletion) {
   static ReleaseWorker worker;
   worker.add(std::move(deletion));
 }
+
+void give_back_freed_memory() { malloc_trim(0); }
 
 }  // namespace zorvex

@@ -237,8 +237,10 @@ std::optional<InstalledGame> Database::get_installed_game(std::string_view game_
 }
 
 std::vector<InstalledGame> Database::get_installed_games() {
+  const ExecuteResult result = _execute("SELECT * FROM installed_games");
   std::vector<InstalledGame> games;
-  for (const DbRow& row : _execute("SELECT * FROM installed_games").rows)
+  games.reserve(result.rows.size());
+  for (const DbRow& row : result.rows)
     games.push_back({row.text("game_id"), row.text("install_path"), row.text("version"),
                      row.text("installed_at"), optional_text(row, "last_played")});
   return games;

@@ -57,11 +57,6 @@ std::optional<std::string> FakeGameLibrary::get_local_install_path(std::string_v
   return found->second;
 }
 
-std::map<std::string, std::string, std::less<>> FakeGameLibrary::get_local_install_paths() {
-  std::lock_guard lock(mutex_);
-  return local_paths_;
-}
-
 bool FakeGameLibrary::is_game_running(std::string_view game_id) {
   return running.contains(std::string(game_id));
 }

@@ -20,7 +20,6 @@ class LibraryViewTest : public ViewsTest {
     ViewsTest::SetUp();
     std::filesystem::create_directories(home / "Games" / "g2");
     folder = (home / "Games" / "g2").string();
-    library.set_local_path("g2", folder);
     services.db().save_installed_game("g2", folder, "1.0");
     library.set_entries({
         {{"gameId", "g1"}, {"installed", true}, {"installPath", "/srv/g1"}},

@@ -78,8 +78,6 @@ class LibrarySelectionTest : public ::testing::Test {
     std::filesystem::create_directories(home / "Games" / "b");
     db.save_installed_game("b", (home / "Games" / "b").string(), "");
     db.save_installed_game("c", (home / "Games" / "c").string(), "3.1");
-    library.set_local_path("b", (home / "Games" / "b").string());
-    library.set_local_path("c", (home / "Games" / "c").string());
     db.toggle_favorite("d");
     auto catalogue = std::make_shared<Catalogue>();
     for (const char* id : {"a", "b", "c"})
@@ -95,8 +93,7 @@ class LibrarySelectionTest : public ::testing::Test {
   }
 
   LibrarySources sources() {
-    return {.library = library,
-            .db = db,
+    return {.db = db,
             .catalogue = catalogue_,
             .check_game_updates = [this](const std::string& id, const std::string& version) {
               asked.push_back(id + " " + version);

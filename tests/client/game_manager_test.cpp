@@ -494,10 +494,6 @@ TEST_F(GameManagerTest, LaunchStartsTheGameInItsFolderAndNoticesItsExit) {
   GameManager manager(db_, options());
   EXPECT_EQ(manager.get_local_install_path("g1"), folder.string());
   EXPECT_FALSE(manager.get_local_install_path("g9"));
-  db_.save_installed_game("g2", "/g/g2", "");
-  EXPECT_EQ(manager.get_local_install_paths(),
-            (std::map<std::string, std::string, std::less<>>{{"g1", folder.string()},
-                                                             {"g2", "/g/g2"}}));
   EXPECT_FALSE(manager.is_game_running("g1"));
   EXPECT_EQ(manager.launch_game("g1", folder), std::make_pair(true, std::string("Uruchomiono")));
   ASSERT_TRUE(manager.running_games().contains("g1"));

@@ -33,9 +33,6 @@ class GameLibrary {
   virtual bool update_install_status(std::string_view game_id, bool installed) = 0;
   // The install folder the local database knows for the game. Any thread.
   virtual std::optional<std::string> get_local_install_path(std::string_view game_id) = 0;
-  // Every game's install folder the local database knows, by game id, in one question: a
-  // library of a hundred thousand games asks once, not once a game. Any thread.
-  virtual std::map<std::string, std::string, std::less<>> get_local_install_paths() = 0;
 
   // UI thread only.
   virtual bool is_game_running(std::string_view game_id) = 0;

@@ -29,10 +29,6 @@ std::optional<std::string> GameManagerLibrary::get_local_install_path(std::strin
   return manager_->get_local_install_path(game_id);
 }
 
-std::map<std::string, std::string, std::less<>> GameManagerLibrary::get_local_install_paths() {
-  return manager_->get_local_install_paths();
-}
-
 bool GameManagerLibrary::is_game_running(std::string_view game_id) {
   return manager_->is_game_running(game_id);
 }

@@ -20,7 +20,6 @@ class GameManagerLibrary : public GameLibrary {
   bool remove_from_library_server(std::string_view game_id) override;
   bool update_install_status(std::string_view game_id, bool installed) override;
   std::optional<std::string> get_local_install_path(std::string_view game_id) override;
-  std::map<std::string, std::string, std::less<>> get_local_install_paths() override;
   bool is_game_running(std::string_view game_id) override;
   std::pair<bool, std::string> launch_game(std::string_view game_id,
                                            const std::filesystem::path& install_path) override;

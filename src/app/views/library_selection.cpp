@@ -1,8 +1,9 @@
 #include "app/views/library_selection.h"
 
-#include "app/views/game_library.h"
+#include "core/background_release.h"
 #include "storage/database.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <system_error>
@@ -11,14 +12,6 @@ namespace zorvex {
 namespace {
 
 constexpr std::string_view DEFAULT_INSTALLED_VERSION = "1.0";
-
-using ByGameId = std::map<std::string, std::string, std::less<>>;
-
-std::optional<std::string> found_in(const ByGameId& values, std::string_view game_id) {
-  const auto found = values.find(game_id);
-  if (found == values.end()) return std::nullopt;
-  return found->second;
-}
 
 bool folder_exists(const std::optional<std::string>& path) {
   std::error_code error;
@@ -40,49 +33,62 @@ class LibraryChooser {
                  bool whole)
       : filter_(filter), sources_(sources), whole_(whole),
         answer_(std::move(list), sources.catalogue) {
-    if (filter == LibraryFilter::favorites && whole)
+    if (!whole) return;
+    if (filter == LibraryFilter::favorites)
       for (std::string& game_id : sources.db.get_favorites())
         favourites_.insert(std::move(game_id));
-    if (!whole) return;
     // Without a filter nearly every entry is a card: one allocation of the right size.
-    if (filter == LibraryFilter::all) answer_.cards_.reserve(answer_.list_->size());
-    answer_.local_paths_ = sources.library.get_local_install_paths();
-    if (sources.check_game_updates)
-      for (InstalledGame& row : sources.db.get_installed_games())
-        versions_.emplace(std::move(row.game_id), std::move(row.version));
+    if (filter == LibraryFilter::all) {
+      answer_.entries_.reserve(answer_.list_->size());
+      answer_.installed_.reserve(answer_.list_->size());
+      answer_.download_paused_.reserve(answer_.list_->size());
+    }
+    // The rows themselves, sorted, rather than a tree of copies: a library of a hundred
+    // thousand games may have ten thousand of them.
+    installed_ = sources.db.get_installed_games();
+    std::sort(installed_.begin(), installed_.end(), by_game_id);
   }
 
   // The cards of the entries before `end`, until there are `limit` of them.
   void choose(std::size_t end, std::size_t limit) {
     const std::vector<LibraryEntry>& entries = *answer_.list_;
     end = std::min(end, entries.size());
-    for (std::size_t index = 0; index < end && answer_.cards_.size() < limit; ++index)
+    for (std::size_t index = 0; index < end && answer_.entries_.size() < limit; ++index)
       choose_entry(static_cast<std::uint32_t>(index), entries[index]);
   }
 
-  LibraryAnswer take() { return std::move(answer_); }
+  LibraryAnswer take() {
+    answer_.local_paths_.shrink_to_fit();
+    return std::move(answer_);
+  }
 
  private:
   void choose_entry(std::uint32_t index, const LibraryEntry& entry) {
     const std::string& game_id = entry.game_id;
-    const std::optional<std::string> local_path = local_path_of(game_id);
+    const InstalledGame* local = installed_row(game_id);
+    std::optional<std::string> local_path;
+    if (local) local_path = local->install_path;
     if (!kept(entry, local_path)) return;
     if (!record_of(entry, sources_.catalogue)) return;
 
-    LibraryAnswer::Card card{.entry = index};
-    card.installed = entry.installed || folder_exists(local_path);
-    card.download_paused =
-        !card.installed && sources_.is_download_paused && sources_.is_download_paused(game_id);
-    if (card.installed && sources_.check_game_updates) {
-      if (const auto version = version_of(game_id)) {
+    const bool installed = entry.installed || folder_exists(local_path);
+    answer_.entries_.push_back(index);
+    answer_.installed_.push_back(installed);
+    answer_.download_paused_.push_back(
+        !installed && sources_.is_download_paused && sources_.is_download_paused(game_id));
+    // A card shows the server's path when there is no local one: the same path need not be kept.
+    if (local_path && *local_path != entry.install_path)
+      answer_.local_paths_.emplace_back(index, std::move(*local_path));
+    if (installed && sources_.check_game_updates) {
+      if (local) {
         nlohmann::ordered_json answer = sources_.check_game_updates(
-            game_id, version->empty() ? std::string(DEFAULT_INSTALLED_VERSION) : *version);
+            game_id,
+            local->version.empty() ? std::string(DEFAULT_INSTALLED_VERSION) : local->version);
         const auto flag = answer.is_object() ? answer.find("has_update") : answer.end();
         if (flag != answer.end() && flag->is_boolean() && flag->get<bool>())
           answer_.updates_.emplace(index, std::move(answer));
       }
     }
-    answer_.cards_.push_back(card);
   }
 
   bool kept(const LibraryEntry& entry, const std::optional<std::string>& local_path) {
@@ -100,48 +106,63 @@ class LibraryChooser {
     return true;
   }
 
-  std::optional<std::string> local_path_of(const std::string& game_id) {
-    if (whole_) return found_in(answer_.local_paths_, game_id);
-    std::optional<std::string> path = sources_.library.get_local_install_path(game_id);
-    if (path) answer_.local_paths_.insert_or_assign(game_id, *path);
-    return path;
+  static bool by_game_id(const InstalledGame& first, const InstalledGame& second) {
+    return first.game_id < second.game_id;
   }
 
-  std::optional<std::string> version_of(const std::string& game_id) {
-    if (whole_) return found_in(versions_, game_id);
-    const std::optional<InstalledGame> row = sources_.db.get_installed_game(game_id);
-    return row ? std::optional(row->version) : std::nullopt;
+  // The game's row of the installed games; null when the database has none.
+  const InstalledGame* installed_row(const std::string& game_id) {
+    if (!whole_) {
+      asked_ = sources_.db.get_installed_game(game_id);
+      return asked_ ? &*asked_ : nullptr;
+    }
+    const auto found = std::lower_bound(
+        installed_.begin(), installed_.end(), game_id,
+        [](const InstalledGame& row, const std::string& wanted) { return row.game_id < wanted; });
+    return found != installed_.end() && found->game_id == game_id ? &*found : nullptr;
   }
 
   LibraryFilter filter_;
   const LibrarySources& sources_;
   bool whole_;
   std::set<std::string, std::less<>> favourites_;
-  ByGameId versions_;
+  std::vector<InstalledGame> installed_;  // the whole library's, by game id
+  std::optional<InstalledGame> asked_;    // the row a first screenful asked for
   LibraryAnswer answer_;
 };
 
 LibraryItem LibraryAnswer::item(std::size_t index) const {
-  const Card& card = cards_.at(index);
-  const LibraryEntry& entry = (*list_)[card.entry];
+  const std::uint32_t place = entries_.at(index);
+  const LibraryEntry& entry = (*list_)[place];
   LibraryItem item;
   item.game = record_of(entry, catalogue_);
-  item.installed = card.installed;
-  item.install_path = found_in(local_paths_, entry.game_id).value_or(entry.install_path);
-  if (const auto update = updates_.find(card.entry); update != updates_.end()) {
+  item.installed = installed_[index];
+  const auto local = std::lower_bound(
+      local_paths_.begin(), local_paths_.end(), place,
+      [](const auto& path, std::uint32_t wanted) { return path.first < wanted; });
+  item.install_path =
+      local != local_paths_.end() && local->first == place ? local->second : entry.install_path;
+  if (const auto update = updates_.find(place); update != updates_.end()) {
     item.has_update = true;
     item.update_info = update->second;
   }
-  item.download_paused = card.download_paused;
+  item.download_paused = download_paused_[index];
   return item;
 }
 
 LibraryAnswer library_answer(LibraryList list, LibraryFilter filter,
                              const LibrarySources& sources) {
-  const std::size_t count = list->size();
-  LibraryChooser chooser(std::move(list), filter, sources, true);
-  chooser.choose(count, count);
-  return chooser.take();
+  LibraryAnswer answer;
+  {
+    const std::size_t count = list->size();
+    LibraryChooser chooser(std::move(list), filter, sources, true);
+    chooser.choose(count, count);
+    answer = chooser.take();
+  }
+  // The installed games' rows are gone with the chooser; at a hundred thousand games they were
+  // megabytes.
+  give_back_freed_memory();
+  return answer;
 }
 
 std::optional<LibraryAnswer> library_first_screen(LibraryList list, LibraryFilter filter,

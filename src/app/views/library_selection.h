@@ -20,7 +20,6 @@
 namespace zorvex {
 
 class Database;
-class GameLibrary;
 
 enum class LibraryFilter { all, installed, not_installed, favorites };
 
@@ -48,16 +47,16 @@ struct LibraryItem {
 };
 
 struct LibrarySources {
-  GameLibrary& library;
-  Database& db;
+  Database& db;  // the installed games and favourites
   CataloguePtr catalogue;          // the records of entries that come without gameDetails
   UpdateCheck check_game_updates;  // empty: no update is looked for
   std::function<bool(const std::string& game_id)> is_download_paused;  // empty: none is
 };
 
-// The library's cards for one filter, in the library's order. A card holds its entry's place
-// in the list and a few flags, not a record or a copy of its texts: a library of a hundred
-// thousand games answers in under a megabyte, and each card is put together when it is shown.
+// The library's cards for one filter, in the library's order. A card is its entry's place in
+// the list and two bits, not a record or a copy of its texts; only the cards with a local folder
+// or an update keep more: a library of a hundred thousand games answers in about half a megabyte
+// and one path an installed game, and each card is put together when it is shown.
 class LibraryAnswer {
  public:
   // No cards.
@@ -65,32 +64,31 @@ class LibraryAnswer {
   LibraryAnswer(LibraryList list, CataloguePtr catalogue)
       : list_(std::move(list)), catalogue_(std::move(catalogue)) {}
 
-  std::size_t size() const { return cards_.size(); }
-  bool empty() const { return cards_.empty(); }
+  std::size_t size() const { return entries_.size(); }
+  bool empty() const { return entries_.empty(); }
   LibraryItem item(std::size_t index) const;
 
  private:
-  struct Card {
-    std::uint32_t entry = 0;  // the place in list_
-    bool installed = false;
-    bool download_paused = false;
-  };
   friend class LibraryChooser;
 
   LibraryList list_;
-  CataloguePtr catalogue_;  // the one whose records the cards show
-  std::vector<Card> cards_;
-  std::map<std::string, std::string, std::less<>> local_paths_;  // the cards' local folders
-  std::map<std::uint32_t, nlohmann::ordered_json> updates_;     // by entry: those that have one
+  CataloguePtr catalogue_;               // the one whose records the cards show
+  std::vector<std::uint32_t> entries_;   // card i shows (*list_)[entries_[i]]; ascending
+  std::vector<bool> installed_;          // by card
+  std::vector<bool> download_paused_;    // by card
+  // By entry, ascending: the local folder of the cards that have one.
+  std::vector<std::pair<std::uint32_t, std::string>> local_paths_;
+  std::map<std::uint32_t, nlohmann::ordered_json> updates_;  // by entry: those that have one
 };
 
 // The library's cards for the chosen filter. "Zainstalowane" keeps the entries the server calls
-// installed or the local database has a folder for; a card counts as installed when the server
+// installed or the local database has a row (a folder) for; a card counts as installed when the server
 // says so or that folder exists on disk. Installed games the local database has a row for are
 // asked about updates. Entries without a record are left out. Blocking (database, disk and
 // update checks); throws what the database throws.
 //
-// The whole library asks the database once for every game. Its first screenful asks it game by
+// The whole library asks the database once for every game, and hands the memory of those rows
+// back to the system when it is done. Its first screenful asks it game by
 // game about the first entries only, so that it costs the same in a library of any size: at
 // most `cards` cards, from at most FIRST_SCREEN_READ entries; nothing when none of those is
 // kept (an empty first screen says nothing of the whole).

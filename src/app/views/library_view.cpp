@@ -106,8 +106,7 @@ void LibraryView::refresh_library() {
         // when the view goes.
         if (!library) return released_in_background(LibraryAnswer());
         const LibraryList list = library->get_server_library();
-        const LibrarySources sources{.library = *library,
-                                     .db = *db,
+        const LibrarySources sources{.db = *db,
                                      .catalogue = games_data(),
                                      .check_game_updates = check,
                                      .is_download_paused = paused};
