@@ -91,8 +91,13 @@ DownloadDialog::DownloadDialog(QWidget* parent, GamePtr game, OnComplete on_comp
       cancel();
   });
 
-  // A paused download shows what it kept from the first frame, and waits for "▶ Wznów".
-  if (manager_.is_paused(game_->id())) show_paused();
+  // A paused download shows what it kept from the first frame, and waits for "▶ Wznów". (Paused
+  // here, the bar keeps what the transfer last reported: the archive on disk may still lack the
+  // last piece, which the stopped transfer writes as it ends.)
+  if (const auto kept = manager_.paused_progress(game_->id())) {
+    show_paused();
+    if (kept->total_size > 0) show_percentage(transfer_percent(kept->downloaded, kept->total_size));
+  }
   ui::post(
       guard_.guard(), [this] { start(); }, START_DELAY_MS);
   show();
@@ -125,7 +130,6 @@ void DownloadDialog::show_paused() {
   set_status(QString("⏸ Wstrzymano (pobrano %1 MB)")
                  .arg(static_cast<double>(kept.downloaded) / BYTES_PER_MB, 0, 'f', 1),
              "warning");
-  if (kept.total_size > 0) show_percentage(transfer_percent(kept.downloaded, kept.total_size));
 }
 
 void DownloadDialog::begin_download() {

@@ -62,12 +62,21 @@ def failure_shown(dialog):
 
 
 def finish(name, shots):
-    dialog = wait(lambda: download_dialog(name), 10, "no download dialog")
-    end = wait(lambda: failure_shown(dialog) or find("label", "✅ Zakończone!", dialog), 60,
-               "the download did not complete")
-    if isinstance(end, str):
+    # The dialog closes itself 2 s after a good installation: with the server back at full speed
+    # the rest may arrive, and the dialog go, before a busy machine has read it. Only a dialog
+    # still open shows a failure, and nothing else closes it.
+    def ended():
+        dialog = download_dialog(name)
+        if not dialog:
+            return "closed"
+        return failure_shown(dialog) or find("label", "✅ Zakończone!", dialog)
+
+    end = wait(ended, 60, "the download did not complete")
+    if isinstance(end, str) and end != "closed":
         fail(f"the download dialog reads {end}")
-    wait(lambda: find("label", "Gra zainstalowana!"), 10, "no toast for the installation")
+    # The toast fades after a few seconds: looked for only when the dialog was seen to finish.
+    if end != "closed":
+        wait(lambda: find("label", "Gra zainstalowana!"), 10, "no toast for the installation")
     wait(lambda: status_is("✅ Zainstalowano"), 10, "the status line does not read ✅ Zainstalowano")
     wait(lambda: find("push button", "▶ Graj"), 30, "the installed game offers no ▶ Graj")
     screenshot(shots, MAIN_TITLE, "library_after_resume.png")

@@ -55,7 +55,10 @@ def show_library(name):
 def install(name):
     show_library(name)
     dialog_title = f"Pobieranie: {name}"
-    press_until(lambda: find("push button", "⬇ Instaluj"), lambda: find_window(dialog_title), 40,
+    # A small game may install, and its dialog close itself, before a busy machine has read the
+    # dialog at all: the card's "▶ Graj" then says it opened.
+    press_until(lambda: find("push button", "⬇ Instaluj"),
+                lambda: find_window(dialog_title) or find("push button", "▶ Graj"), 40,
                 "⬇ Instaluj opened no download dialog")
     dialog = find_window(dialog_title)
     # The dialog closes itself 2 s after a good installation, so a slow machine may find it gone

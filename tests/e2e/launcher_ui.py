@@ -83,7 +83,9 @@ def find(role, name, root=None):
 
 def card_button(root, name, text):
     """The shown button `text` on the card under root that shows the label `name`: a game's card,
-    a friend's or an invitation's; nothing while the view is being rebuilt under the reader."""
+    a friend's or an invitation's; nothing while the view is being rebuilt under the reader.
+    The card is the first widget round the label that holds any button: a card whose own button
+    reads otherwise (a game's "⏳" while its dialog opens) gives nothing, not a neighbour's."""
     try:
         for label in nodes(root, "label", name) if root else []:
             if not showing(label):
@@ -93,9 +95,12 @@ def card_button(root, name, text):
                 card = card.parent
                 if card is None:
                     break
-                buttons = [b for b in nodes(card, "push button", text) if showing(b)]
+                buttons = [b for b in nodes(card, "push button") if showing(b)]
                 if buttons:
-                    return buttons[0]
+                    matching = [b for b in buttons if b.name == text]
+                    if matching:
+                        return matching[0]
+                    break
     except Exception:  # a node that went away while it was read
         return None
     return None

@@ -276,8 +276,10 @@ TEST_F(DownloadDialogTest, APausedDownloadWaitsInItsDialogUntilResumed) {
   EXPECT_EQ(dialog->pause_button()->text(), "⏸ Wstrzymaj");
   // The server's first piece has arrived (the archive exists as soon as the answer's head has).
   ASSERT_TRUE(run_until([&] { return dialog->bar()->value() > 0; }));
+  const int reported = dialog->bar()->value();
   QTest::mouseClick(dialog->pause_button(), Qt::LeftButton);
   EXPECT_TRUE(dialog->status()->text().startsWith("⏸ Wstrzymano (pobrano ")) << dialog->status()->text();
+  EXPECT_EQ(dialog->bar()->value(), reported) << "what had arrived, not yet all on the disk";
   EXPECT_EQ(dialog->status()->label_style().text_color, COLORS["warning"]);
   EXPECT_EQ(dialog->pause_button()->text(), "▶ Wznów");
   EXPECT_TRUE(manager_->is_paused("g1"));
