@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <functional>
@@ -181,6 +182,61 @@ std::string generated_color(std::string_view name) {
   return fmt::format("#{}", md5_hex(name).substr(0, 6));
 }
 
+LowerNames::LowerNames(const std::vector<GamePtr>& games) {
+  ends_.reserve(games.size());
+  for (const GamePtr& game : games) {
+    text_ += utf8_lower(game->name());
+    ends_.push_back(text_.size());
+  }
+}
+
+std::vector<std::uint32_t> LowerNames::containing(std::string_view lower) const {
+  std::vector<std::uint32_t> found;
+  if (lower.empty()) {
+    found.resize(ends_.size());
+    for (std::size_t position = 0; position < found.size(); ++position)
+      found[position] = static_cast<std::uint32_t>(position);
+    return found;
+  }
+  auto name = ends_.begin();
+  for (std::size_t from = 0;;) {
+    const std::size_t at = text_.find(lower, from);
+    if (at == std::string::npos) return found;
+    name = std::upper_bound(name, ends_.end(), at);  // the name the match starts in
+    if (at + lower.size() <= *name) {
+      found.push_back(static_cast<std::uint32_t>(name - ends_.begin()));
+      from = *name;
+    } else {
+      from = at + 1;
+    }
+  }
+}
+
+Catalogue::Catalogue(const Catalogue& other) : games_(other.games_), slots_(other.slots_) {
+  std::lock_guard lock(other.names_mutex_);
+  lower_names_ = other.lower_names_;
+}
+
+Catalogue& Catalogue::operator=(const Catalogue& other) {
+  if (this == &other) return *this;
+  std::shared_ptr<const LowerNames> names;
+  {
+    std::lock_guard lock(other.names_mutex_);
+    names = other.lower_names_;
+  }
+  games_ = other.games_;
+  slots_ = other.slots_;
+  std::lock_guard lock(names_mutex_);
+  lower_names_ = std::move(names);
+  return *this;
+}
+
+const LowerNames& Catalogue::lower_names() const {
+  std::lock_guard lock(names_mutex_);
+  if (!lower_names_) lower_names_ = std::make_shared<const LowerNames>(games_);
+  return *lower_names_;
+}
+
 std::size_t Catalogue::slot_of(std::string_view id) const {
   const std::size_t mask = slots_.size() - 1;
   for (std::size_t slot = id_hash(id) & mask;; slot = (slot + 1) & mask) {
@@ -197,6 +253,10 @@ void Catalogue::grow() {
 }
 
 void Catalogue::put(GamePtr game) {
+  {
+    std::lock_guard lock(names_mutex_);
+    lower_names_.reset();
+  }
   if ((games_.size() + 1) * 2 > slots_.size()) grow();
   const std::size_t slot = slot_of(game->id_view());
   if (const std::uint32_t held = slots_[slot]; held != 0) {

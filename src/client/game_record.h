@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -81,10 +82,27 @@ using GamePtr = std::shared_ptr<const GameRecord>;
 // bytes; "#7c4dff" for an empty name.
 std::string generated_color(std::string_view name);
 
+// Every game's name lower-cased (utf8_lower of name()), end to end in catalogue order: a
+// search reads one block of text instead of a hundred thousand records, each read and
+// lower-cased again for every key the user types.
+class LowerNames {
+ public:
+  explicit LowerNames(const std::vector<GamePtr>& games);
+  // The positions, in order, of the names that contain `lower` (lower-cased already); a match
+  // never runs from one name into the next.
+  std::vector<std::uint32_t> containing(std::string_view lower) const;
+
+ private:
+  std::string text_;
+  std::vector<std::size_t> ends_;  // where each name ends in text_
+};
+
 // The catalogue: game records in server order, found by the text form of their id.
 class Catalogue {
  public:
   Catalogue() = default;
+  Catalogue(const Catalogue& other);
+  Catalogue& operator=(const Catalogue& other);
   // Adds or replaces; a replaced record keeps the earlier one's place.
   void put(GamePtr game);
   GamePtr find(std::string_view id) const;
@@ -93,6 +111,9 @@ class Catalogue {
   const std::vector<GamePtr>& games() const { return games_; }
   auto begin() const { return games_.begin(); }
   auto end() const { return games_.end(); }
+  // The names as the store searches them: made by the first caller (publish_games_data makes
+  // them on the worker that adopted the catalogue), then shared by every reader and copy.
+  const LowerNames& lower_names() const;
 
  private:
   // The slot of `id` in slots_: the one holding it, else the empty one where it would go.
@@ -103,6 +124,8 @@ class Catalogue {
   // An open-addressed table of positions in games_ plus one (0: empty), found by the id's hash;
   // the ids themselves stay in the records. Never more than half full.
   std::vector<std::uint32_t> slots_;
+  mutable std::mutex names_mutex_;
+  mutable std::shared_ptr<const LowerNames> lower_names_;  // none until asked for, or after a put
 };
 
 using CataloguePtr = std::shared_ptr<const Catalogue>;

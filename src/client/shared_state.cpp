@@ -29,6 +29,9 @@ CataloguePtr games_data() {
 
 void publish_games_data(CataloguePtr catalogue) {
   if (!catalogue) catalogue = std::make_shared<const Catalogue>();
+  // Made by the publisher, a worker that has just read or fetched the catalogue, so the first
+  // search after an adoption does not pay for a hundred thousand names.
+  catalogue->lower_names();
   std::lock_guard lock(state_mutex());
   games() = std::move(catalogue);
 }

@@ -35,13 +35,15 @@ std::vector<GamePtr> positions_in(const std::vector<GamePtr>& catalogue,
 }
 
 TEST(StoreSelectionTest, KeepsUnownedGamesWhoseLowerCasedNameContainsTheUntrimmedSearch) {
-  const std::vector<GamePtr> catalogue = {
-      game_record({{"id", "witcher"}, {"name", "The Witcher"}, {"developer", "Redzi"}}),
-      game_record({{"id", "farm"}, {"name", "Kosmiczna Farma"}, {"developer", "Wizards Co"}}),
-      game_record({{"id", "wars"}, {"name", "Star Wars"}, {"developer", "Galaktyka"}}),
-      game_record({{"id", "field"}, {"name", "Starfield"}, {"developer", "Bethesda"}}),
-      game_record({{"id", "zolw"}, {"name", "ŻÓŁW Wyścigowy"}, {"developer", "Ala"}}),
-  };
+  Catalogue catalogue;
+  for (GamePtr game : {
+           game_record({{"id", "witcher"}, {"name", "The Witcher"}, {"developer", "Redzi"}}),
+           game_record({{"id", "farm"}, {"name", "Kosmiczna Farma"}, {"developer", "Wizards Co"}}),
+           game_record({{"id", "wars"}, {"name", "Star Wars"}, {"developer", "Galaktyka"}}),
+           game_record({{"id", "field"}, {"name", "Starfield"}, {"developer", "Bethesda"}}),
+           game_record({{"id", "zolw"}, {"name", "ŻÓŁW Wyścigowy"}, {"developer", "Ala"}}),
+       })
+    catalogue.put(std::move(game));
   struct Case {
     std::string search;
     GameIds owned;
@@ -54,12 +56,16 @@ TEST(StoreSelectionTest, KeepsUnownedGamesWhoseLowerCasedNameContainsTheUntrimme
       {"star ", {}, {"wars"}},  // the blank stays part of the search
       {"star", {}, {"wars", "field"}},
       {"żółw", {}, {"zolw"}},
+      {"Żółw", {}, {"zolw"}},
+      {"farma", {}, {"farm"}},  // up to the name's last letter
+      {"mastar", {}, {}},       // "Farma" and the next game's "Star" are two names
+      {"a", {}, {"farm", "wars", "field"}},  // once each, however often the name holds it
       {"", {"witcher", "field"}, {"farm", "wars", "zolw"}},
       {"star", {"wars"}, {"field"}},
       {"nic", {}, {}},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(ids_of(positions_in(catalogue, store_games(catalogue, c.owned, c.search))),
+    EXPECT_EQ(ids_of(positions_in(catalogue.games(), store_games(catalogue, c.owned, c.search))),
               c.expected)
         << "search '" << c.search << "'";
 }

@@ -106,6 +106,29 @@ TEST(Catalogue, ReplacedRecordKeepsItsPlace) {
   EXPECT_EQ(catalogue.find("z"), nullptr);
 }
 
+// The names searched are those of the records the catalogue holds now: a record put after a
+// search, replacing another or added, is searched by its own name, and a copy that goes its
+// own way does not change the original's.
+TEST(Catalogue, LowerNamesFollowTheRecordsPutAfterASearch) {
+  const auto record = [](const char* id, const char* name) {
+    return std::make_shared<const GameRecord>(GameRecord::normalised({{"id", id}, {"name", name}}));
+  };
+  Catalogue catalogue;
+  catalogue.put(record("a", "Łódź"));
+  catalogue.put(record("b", "ŁÓDKA"));
+  EXPECT_EQ(catalogue.lower_names().containing("łód"), (std::vector<std::uint32_t>{0, 1}));
+  Catalogue copy = catalogue;
+  catalogue.put(record("a", "Żaglówka"));
+  catalogue.put(record("c", "Kajak"));
+  EXPECT_EQ(catalogue.lower_names().containing("łód"), (std::vector<std::uint32_t>{1}));
+  EXPECT_EQ(catalogue.lower_names().containing("ż"), (std::vector<std::uint32_t>{0}));
+  EXPECT_EQ(catalogue.lower_names().containing("kajak"), (std::vector<std::uint32_t>{2}));
+  EXPECT_EQ(copy.lower_names().containing("łód"), (std::vector<std::uint32_t>{0, 1}));
+  copy.put(record("d", "Łódź podwodna"));
+  EXPECT_EQ(copy.lower_names().containing("łód"), (std::vector<std::uint32_t>{0, 1, 2}));
+  EXPECT_EQ(catalogue.lower_names().containing("łód"), (std::vector<std::uint32_t>{1}));
+}
+
 TEST(Catalogue, FindsEveryRecordOfALargeCatalogueByIdText) {
   Catalogue catalogue;
   EXPECT_EQ(catalogue.find("0"), nullptr);

@@ -13,21 +13,26 @@ GameIds owned_game_ids(const std::vector<LibraryEntry>& library) {
   return ids;
 }
 
-std::vector<std::uint32_t> store_games(const std::vector<GamePtr>& catalogue, const GameIds& owned,
+std::vector<std::uint32_t> store_games(const Catalogue& catalogue, const GameIds& owned,
                                        std::string_view search_text) {
+  const std::vector<GamePtr>& games = catalogue.games();
+  // Only a question that needs a record reads it: a hundred thousand records read for nothing
+  // are a hundred thousand cache misses before the first row.
+  const auto is_owned = [&](std::uint32_t position) {
+    return !owned.empty() && owned.contains(games[position]->id_view());
+  };
   const std::string search = utf8_lower(search_text);
+  if (!search.empty()) {
+    std::vector<std::uint32_t> kept = catalogue.lower_names().containing(search);
+    std::erase_if(kept, is_owned);
+    return kept;
+  }
   std::vector<std::uint32_t> kept;
   // Without a search nearly every game stays: one allocation of the right size, not a doubling
   // one that leaves twice the room behind.
-  if (search.empty()) kept.reserve(catalogue.size() - std::min(catalogue.size(), owned.size()));
-  for (std::size_t position = 0; position < catalogue.size(); ++position) {
-    const GamePtr& game = catalogue[position];
-    // Only a question that needs a record reads it: a hundred thousand records read for nothing
-    // are a hundred thousand cache misses before the first row.
-    if (!game || (!owned.empty() && owned.contains(game->id_view()))) continue;
-    if (search.empty() || utf8_lower(game->name()).find(search) != std::string::npos)
-      kept.push_back(static_cast<std::uint32_t>(position));
-  }
+  kept.reserve(games.size() - std::min(games.size(), owned.size()));
+  for (std::uint32_t position = 0; position < games.size(); ++position)
+    if (!is_owned(position)) kept.push_back(position);
   return kept;
 }
 

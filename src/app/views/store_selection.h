@@ -22,7 +22,7 @@ GameIds owned_game_ids(const std::vector<LibraryEntry>& library);
 // name contains the lower-cased search text. The text is not trimmed, so a trailing blank must
 // be in the name too; only the name is searched. Positions, not records: the answer for a
 // hundred thousand games stays small and is let go without touching a record.
-std::vector<std::uint32_t> store_games(const std::vector<GamePtr>& catalogue, const GameIds& owned,
+std::vector<std::uint32_t> store_games(const Catalogue& catalogue, const GameIds& owned,
                                        std::string_view search_text);
 
 }  // namespace zorvex

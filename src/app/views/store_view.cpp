@@ -92,7 +92,7 @@ void StoreView::refresh_store() {
         const LibraryList library_list = library ? library->get_server_library() : nullptr;
         const GameIds owned = library_list ? owned_game_ids(*library_list) : GameIds();
         Answer answer{.catalogue = games_data(), .positions = {}};
-        if (answer.catalogue) answer.positions = store_games(answer.catalogue->games(), owned, search);
+        if (answer.catalogue) answer.positions = store_games(*answer.catalogue, owned, search);
         return released_in_background(std::move(answer));
       },
       [this](ui::CardShelf& area, const std::shared_ptr<const Answer>& games) { show_games(area, games); });
