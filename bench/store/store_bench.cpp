@@ -8,7 +8,7 @@
 // The library runs the same way over a library of that many games (every tenth installed, with
 // its row in the local database and an update question), with its refresh's own work timed:
 // the database and the update questions for every entry, as its worker does them.
-//   store_bench [--library] [--rounds N] [games...]   (default 5 rounds of 100 1000 10000
+//   store_bench [--library] [--rounds N] [games...]   (default 9 rounds of 100 1000 10000
 //                                                      100000; offscreen or Xvfb, release build)
 #include "app/views/game_actions.h"
 #include "app/views/game_library.h"
@@ -439,7 +439,9 @@ int main(int argc, char** argv) {
   if (argc == 3 && std::string(argv[1]) == "--one-library")
     return run_one(1, argv, std::atoi(argv[2]), true);
   bool library = false;
-  int rounds = 5;
+  // Single rounds of a few-millisecond stall spread by half on a shared machine; the medians of
+  // nine rounds held steady where those of three and of seven did not.
+  int rounds = 9;
   std::vector<int> counts;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -506,6 +508,7 @@ int main(int argc, char** argv) {
   struct Ratio {
     const char* name;
     double Figures::*field;
+    bool judged = true;  // held to the 1.2x goal
   };
   std::vector<Ratio> ratios = {{"first row", &Figures::first_row_ms},
                                {"view RSS", &Figures::view_mib},
@@ -514,7 +517,8 @@ int main(int argc, char** argv) {
                                {"searching stall", &Figures::search_stretch_ms},
                                {"search cleared stall", &Figures::clear_stretch_ms},
                                {"leaving stall", &Figures::leave_stretch_ms}};
-  if (library) ratios.push_back({"refresh work (10x the entries)", &Figures::answer_ms});
+  // The work over every entry grows with them: shown, not held to the goal.
+  if (library) ratios.push_back({"refresh work (10x the entries)", &Figures::answer_ms, false});
   for (std::size_t i = 1; i < rows.size(); ++i) {
     if (counts[i] != counts[i - 1] * 10) continue;
     std::printf("%d -> %d games, goal at most 1.2x: the medians' ratio (each round's own ratio, "
@@ -536,8 +540,8 @@ int main(int argc, char** argv) {
         high = std::max(high, own);
       }
       const double whole = floor(b) / floor(a);
-      std::printf("  %s %.2fx (%.2f-%.2fx): %s\n", ratio.name, whole, low, high,
-                  verdict(whole, 1.2));
+      std::printf("  %s %.2fx (%.2f-%.2fx)%s%s\n", ratio.name, whole, low, high,
+                  ratio.judged ? ": " : "", ratio.judged ? verdict(whole, 1.2) : "");
     }
   }
   return longest < GOAL_STRETCH_MS ? 0 : 1;

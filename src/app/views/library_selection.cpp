@@ -18,6 +18,16 @@ bool folder_exists(const std::optional<std::string>& path) {
   return path && !path->empty() && std::filesystem::is_directory(*path, error);
 }
 
+// The value kept for the entry at `place` in a list sorted by place; null when there is none.
+template <typename Value>
+const Value* kept_for(const std::vector<std::pair<std::uint32_t, Value>>& values,
+                      std::uint32_t place) {
+  const auto found =
+      std::lower_bound(values.begin(), values.end(), place,
+                       [](const auto& value, std::uint32_t wanted) { return value.first < wanted; });
+  return found != values.end() && found->first == place ? &found->second : nullptr;
+}
+
 GamePtr record_of(const LibraryEntry& entry, const CataloguePtr& catalogue) {
   if (entry.details) return entry.details;
   return catalogue ? catalogue->find(entry.game_id) : nullptr;
@@ -57,8 +67,13 @@ class LibraryChooser {
       choose_entry(static_cast<std::uint32_t>(index), entries[index]);
   }
 
+  // The answer, its folders and update records made again in one place each once the installed
+  // games' rows are gone: made among those rows, they would keep the pages of the rows in use.
   LibraryAnswer take() {
-    answer_.local_paths_.shrink_to_fit();
+    installed_ = {};
+    answer_.local_paths_ = decltype(answer_.local_paths_)(answer_.local_paths_.begin(),
+                                                          answer_.local_paths_.end());
+    answer_.updates_ = decltype(answer_.updates_)(answer_.updates_.begin(), answer_.updates_.end());
     return std::move(answer_);
   }
 
@@ -86,7 +101,7 @@ class LibraryChooser {
             local->version.empty() ? std::string(DEFAULT_INSTALLED_VERSION) : local->version);
         const auto flag = answer.is_object() ? answer.find("has_update") : answer.end();
         if (flag != answer.end() && flag->is_boolean() && flag->get<bool>())
-          answer_.updates_.emplace(index, std::move(answer));
+          answer_.updates_.emplace_back(index, std::move(answer));
       }
     }
   }
@@ -137,14 +152,11 @@ LibraryItem LibraryAnswer::item(std::size_t index) const {
   LibraryItem item;
   item.game = record_of(entry, catalogue_);
   item.installed = installed_[index];
-  const auto local = std::lower_bound(
-      local_paths_.begin(), local_paths_.end(), place,
-      [](const auto& path, std::uint32_t wanted) { return path.first < wanted; });
-  item.install_path =
-      local != local_paths_.end() && local->first == place ? local->second : entry.install_path;
-  if (const auto update = updates_.find(place); update != updates_.end()) {
+  const std::string* local = kept_for(local_paths_, place);
+  item.install_path = local ? *local : entry.install_path;
+  if (const nlohmann::ordered_json* update = kept_for(updates_, place)) {
     item.has_update = true;
-    item.update_info = update->second;
+    item.update_info = *update;
   }
   item.download_paused = download_paused_[index];
   return item;

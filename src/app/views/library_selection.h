@@ -78,7 +78,8 @@ class LibraryAnswer {
   std::vector<bool> download_paused_;    // by card
   // By entry, ascending: the local folder of the cards that have one.
   std::vector<std::pair<std::uint32_t, std::string>> local_paths_;
-  std::map<std::uint32_t, nlohmann::ordered_json> updates_;  // by entry: those that have one
+  // By entry, ascending: the update records of the cards that have one.
+  std::vector<std::pair<std::uint32_t, nlohmann::ordered_json>> updates_;
 };
 
 // The library's cards for the chosen filter. "Zainstalowane" keeps the entries the server calls
