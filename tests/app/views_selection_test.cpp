@@ -65,8 +65,9 @@ TEST(StoreSelectionTest, KeepsUnownedGamesWhoseLowerCasedNameContainsTheUntrimme
 }
 
 TEST(StoreSelectionTest, OwnedIdsAreTheLibrarysGameIdsInTheirTextForm) {
-  EXPECT_EQ(owned_game_ids(library_entries({{{"gameId", "a"}}, {{"gameId", 7}}, {{"installed", true}}})),
-            (GameIds{"", "7", "a"}));
+  const std::vector<LibraryEntry> library =
+      library_entries({{{"gameId", "a"}}, {{"gameId", 7}}, {{"installed", true}}});
+  EXPECT_EQ(owned_game_ids(library), (GameIds{"", "7", "a"}));
 }
 
 // Five entries: installed by the server's word; installed by a local folder that exists (with

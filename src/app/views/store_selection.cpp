@@ -8,6 +8,7 @@ namespace zorvex {
 
 GameIds owned_game_ids(const std::vector<LibraryEntry>& library) {
   GameIds ids;
+  ids.reserve(library.size());
   for (const LibraryEntry& entry : library) ids.insert(entry.game_id);
   return ids;
 }

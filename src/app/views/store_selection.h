@@ -1,19 +1,21 @@
 #pragma once
 
-#include "client/library_entry.h"
 #include "client/game_record.h"
+#include "client/library_entry.h"
 
 #include <cstdint>
-#include <set>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace zorvex {
 
-using GameIds = std::set<std::string, std::less<>>;
+// Game ids, viewed where they are kept.
+using GameIds = std::unordered_set<std::string_view>;
 
-// The `gameId` of every entry of the user's library.
+// The `gameId` of every entry of the user's library, viewed in `library`, which must outlive the
+// answer: a library of a hundred thousand games is not copied id by id for every store refresh.
 GameIds owned_game_ids(const std::vector<LibraryEntry>& library);
 
 // The store's games as positions in `catalogue`, in its order: those not owned whose lower-cased

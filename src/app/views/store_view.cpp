@@ -89,7 +89,8 @@ void StoreView::refresh_store() {
       tasks_, guard_, *store_container_,
       [search = host_->search_text().toStdString(),
        library = current_user() ? games_.library : nullptr] {
-        const GameIds owned = library ? owned_game_ids(*library->get_server_library()) : GameIds();
+        const LibraryList library_list = library ? library->get_server_library() : nullptr;
+        const GameIds owned = library_list ? owned_game_ids(*library_list) : GameIds();
         Answer answer{.catalogue = games_data(), .positions = {}};
         if (answer.catalogue) answer.positions = store_games(answer.catalogue->games(), owned, search);
         return released_in_background(std::move(answer));
