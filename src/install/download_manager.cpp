@@ -89,9 +89,14 @@ std::pair<bool, std::string> DownloadManager::download_game(GamePtr game, Progre
     std::lock_guard queue_lock(queue_lock_);
     if (is_queued_locked(id)) return {false, "Gra jest już w kolejce"};
 
+    const auto kept_size = paused_sizes_.find(id);
+    const std::int64_t known_size = kept_size != paused_sizes_.end() ? kept_size->second : 0;
     resumed = forget_paused_locked(id);
     auto job = std::make_shared<DownloadJob>();
     job->game = std::move(game);
+    // A resumed job keeps the size it had learned until its transfer asks the server again, so
+    // that a pause before then keeps it too.
+    job->progress.total_size = known_size;
     job->callbacks = {std::move(progress), std::move(completion), std::move(widget)};
     download_queue_.push_back(job);
     console::print("{} {} (pozycja: {})", resumed ? "▶ Wznowiono pobieranie:" : "📥 Dodano do kolejki:",
@@ -106,20 +111,22 @@ bool DownloadManager::pause_download(const std::string& game_id) {
   GamePtr game;
   {
     std::lock_guard lock(lock_);
+    JobPtr job;
     if (const auto it = active_downloads_.find(game_id); it != active_downloads_.end()) {
-      it->second->paused = true;
-      game = it->second->game;
-      if (const std::int64_t total = it->second->progress.total_size; total > 0)
-        paused_sizes_[game_id] = total;
+      job = it->second;
+      job->paused = true;
       stop_running_locked(it);
     } else {
       std::lock_guard queue_lock(queue_lock_);
-      const auto queued = std::find_if(download_queue_.begin(), download_queue_.end(),
-                                       [&](const JobPtr& job) { return job->game->id() == game_id; });
+      const auto queued =
+          std::find_if(download_queue_.begin(), download_queue_.end(),
+                       [&](const JobPtr& waiting) { return waiting->game->id() == game_id; });
       if (queued == download_queue_.end()) return false;
-      game = (*queued)->game;
+      job = *queued;
       download_queue_.erase(queued);
     }
+    game = job->game;
+    if (job->progress.total_size > 0) paused_sizes_[game_id] = job->progress.total_size;
     paused_.push_back(game);
   }
   save_paused();
@@ -247,7 +254,7 @@ void DownloadManager::process_queue() {
 }
 
 void DownloadManager::start_job_locked(JobPtr job) {
-  job->progress = DownloadProgress{epoch_seconds(clock_.now()), 0, 0, 0};
+  job->progress = DownloadProgress{epoch_seconds(clock_.now()), 0, job->progress.total_size, 0};
   const std::string id = job->game->id();
   active_downloads_[id] = job;
   try {

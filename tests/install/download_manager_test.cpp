@@ -646,10 +646,16 @@ TEST_F(DownloadManagerTest, APausedJobsSizeIsReadOnlyWhenItIsAByteCount) {
 }
 
 TEST_F(DownloadManagerTest, AQueuedJobPausesBeforeItStartsAndACancelForgetsAPausedOne) {
+  // g4 was paused before, with its size known: resumed, it waits in the queue.
+  testing::write_file(home_.path() / DownloadManager::PAUSED_FILE,
+                      ordered_json{{"paused", {game("g4")->to_json()}}, {"sizes", {{"g4", 4096}}}}
+                          .dump());
   ASSERT_TRUE(three_held_and_one_queued());
   EXPECT_TRUE(manager().pause_download("g4"));
   EXPECT_EQ(manager().get_queue_status().queued, 0u);
   EXPECT_TRUE(manager().is_paused("g4"));
+  ASSERT_TRUE(manager().paused_progress("g4"));
+  EXPECT_EQ(manager().paused_progress("g4")->total_size, 4096) << "paused again before its transfer";
 
   put_partial_archive("g4", 1000);
   EXPECT_TRUE(manager().cancel_download("g4"));
