@@ -166,8 +166,9 @@ Database::Database(const std::filesystem::path& db_path) : Database(db_path, rea
 
 Database::Database(const std::filesystem::path& db_path, Clock& clock)
     : pool_(ConnectionPool::for_path(db_path)), clock_(clock) {
-  sqlite3* conn = pool_.get_conn();
-  with_retry(clock_, [&] { run_script(conn, SCHEMA); });
+  // Threads opening a new file together can find it locked while another switches it to WAL,
+  // and SQLite then reports "locked" at once instead of waiting: the opening is tried again too.
+  with_retry(clock_, [&] { run_script(pool_.get_conn(), SCHEMA); });
   _execute(default_settings_insert(), default_settings_params(), true, false);
 }
 
