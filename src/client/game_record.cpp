@@ -188,6 +188,7 @@ LowerNames::LowerNames(const std::vector<GamePtr>& games) {
     text_ += utf8_lower(game->name());
     ends_.push_back(text_.size());
   }
+  text_.shrink_to_fit();  // kept as long as the catalogue: not the room its doubling left
 }
 
 std::vector<std::uint32_t> LowerNames::containing(std::string_view lower) const {
