@@ -55,7 +55,6 @@ using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 
 constexpr double TIME_GOAL = 1.5;
-constexpr double MEMORY_GOAL_MIB = 120.0;
 // The main window shows this long after a stored sign-in is confirmed, by design.
 constexpr double REQUIRED_WAIT_MS = zorvex::SessionFlow::SHOW_AFTER_SIGN_IN_MS;
 // Memory is read once two samples this far apart differ by less than SETTLED_KIB, or at the end.
@@ -460,9 +459,8 @@ int run_driver(int rounds, bool offline, std::vector<int> counts) {
     }
     fmt::print("| first paint | {:.1f} ms | |\n", row.launcher_ms);
   }
-  fmt::print("\ngoal: launcher less the required {:.0f} ms at most {:.1f}x the minimal window: {}; "
-             "idle RSS under {:.0f} MiB\n",
-             REQUIRED_WAIT_MS, TIME_GOAL, met ? "met" : "NOT met", MEMORY_GOAL_MIB);
+  fmt::print("\ngoal: launcher less the required {:.0f} ms at most {:.1f}x the minimal window: {}\n",
+             REQUIRED_WAIT_MS, TIME_GOAL, met ? "met" : "NOT met");
   return 0;
 }
 
