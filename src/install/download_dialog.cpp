@@ -13,7 +13,6 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-
 namespace zorvex::ui {
 namespace {
 
@@ -24,7 +23,6 @@ constexpr int LINE_SIZE = 14;
 constexpr int STATUS_WRAP = 460;
 const QString PAUSE_TEXT = "⏸ Wstrzymaj";
 const QString RESUME_TEXT = "▶ Wznów";
-
 
 }  // namespace
 

@@ -40,7 +40,6 @@ constexpr int BUTTON_HEIGHT = 34;
 constexpr int START_WIDTH = 290;
 constexpr int SIDE_BUTTON_WIDTH = 105;
 
-
 QString info_text(const update_info::Record& info, std::string_view key, std::string_view fallback) {
   return qt_text(update_info::text(info, key, fallback));
 }
