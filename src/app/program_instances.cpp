@@ -57,9 +57,7 @@ ProgramInstances::ProgramInstances(const Options& options)
       auth_manager_({.db_path = options.paths.db_path,
                      .api_url = options.api_url,
                      .home = options.paths.home}),
-      // The stored sign-in's check goes to the server at once: the main window's sign-in gate
-      // waits for its answer before the event loop runs.
-      account_gate_((auth_manager_.begin_token_check(), auth_manager_)),
+      account_gate_(auth_manager_),
       social_manager_(chat_file_lock_, social_options(options, auth_manager_)),
       game_size_tracker_(options.paths.home / std::string(GameSizeTracker::FILE_NAME)),
       download_manager_(download_options(options, auth_manager_, game_size_tracker_)),

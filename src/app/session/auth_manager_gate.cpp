@@ -4,6 +4,8 @@
 
 namespace zorvex {
 
+AuthManagerGate::AuthManagerGate(AuthManager& auth) : auth_(auth) { auth_.begin_token_check(); }
+
 std::optional<TokenRecord> AuthManagerGate::load_token() { return auth_.load_token(); }
 
 bool AuthManagerGate::take_sign_in_notice() {
